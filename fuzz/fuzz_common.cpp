@@ -1,0 +1,24 @@
+#include "fuzz_common.h"
+
+#include "mem.h"
+#include "utils.h"
+
+namespace {
+struct fuzz_abort {};
+}
+
+static void fuzz_die_hook(const char *message) {
+	(void)message;
+	throw fuzz_abort{};
+}
+
+void fuzz_run(void (*body)(const uint8_t *data, size_t size), const uint8_t *data, size_t size) {
+	die_set_hook(fuzz_die_hook);
+	void *mark = mem_hunk_mark();
+	try {
+		body(data, size);
+	} catch (const fuzz_abort &) {
+	}
+	mem_hunk_release(mark);
+	mem_temp_reset();
+}

@@ -1,0 +1,32 @@
+#ifndef PORT_DOS_H
+#define PORT_DOS_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+// Stand-in for the platform's volume names on Linux. A logical path keeps
+// its volume ("PROGDIR:", "SYS:Prefs/Env-Archive/") and is resolved only when
+// a file is opened, tested or created:
+//   "PROGDIR:"               the directory of the running program
+//   "SYS:Prefs/Env-Archive/" the user's configuration directory
+//                            ($XDG_CONFIG_HOME, else ~/.config)
+// Paths without a volume are relative to the current directory.
+// Aborts when the resolved path does not fit (the program cannot go on
+// with a truncated path).
+void dos_path_resolve(const char *logical, char *out, size_t out_size);
+
+FILE *dos_fopen(const char *logical, const char *mode);
+int dos_file_exists(const char *logical);
+// Writes the bytes to a temporary file beside the target and renames it over
+// the target only when every write and the close succeeded. On failure the
+// old file stays whole.
+enum {
+	DOS_REPLACE_OK = 0,
+	DOS_REPLACE_OPEN_FAILED = 1,
+	DOS_REPLACE_WRITE_FAILED = 2,
+};
+int dos_file_replace(const char *logical, const void *data, size_t len);
+// Creates a directory (one level); 1 when it exists afterwards.
+int dos_create_dir(const char *logical);
+
+#endif

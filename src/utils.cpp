@@ -1,0 +1,97 @@
+#include "utils.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "mem.h"
+#include "port/dos.h"
+
+static die_hook_t die_hook = NULL;
+
+void die_set_hook(die_hook_t hook) {
+	die_hook = hook;
+}
+
+void die_at(const char *file, int line, const char *format, ...) {
+	char message[1024];
+	va_list args;
+	va_start(args, format);
+	vsnprintf(message, sizeof(message), format, args);
+	va_end(args);
+
+	if (die_hook) {
+		die_hook(message);
+	}
+	fprintf(stderr, "Abort at \"%s\" line %d: %s\n", file, line, message);
+	fflush(stdout);
+	fflush(stderr);
+	exit(1);
+}
+
+char *path_join(const char *dir, const char *name) {
+	static char path[PATH_JOIN_BYTES];
+	size_t dir_len = strlen(dir);
+	size_t name_len = strlen(name);
+	if (dir_len + name_len + 1 > sizeof(path)) {
+		die("Path too long for %d bytes: %s%s", PATH_JOIN_BYTES, dir, name);
+	}
+	memcpy(path, dir, dir_len);
+	memcpy(path + dir_len, name, name_len + 1);
+	return path;
+}
+
+int file_exists(const char *path) {
+	return dos_file_exists(path);
+}
+
+uint8_t *file_load(const char *path, uint32_t *bytes_read) {
+	FILE *f = dos_fopen(path, "rb");
+	if (!f) {
+		die("Could not open file for reading: %s", path);
+	}
+
+	fseek(f, 0, SEEK_END);
+	long size = ftell(f);
+	if (size <= 0) {
+		fclose(f);
+		return NULL;
+	}
+	if ((unsigned long)size > 0xffffffffu) {
+		die("File too large: %s", path);
+	}
+
+	fseek(f, 0, SEEK_SET);
+	uint8_t *bytes = (uint8_t *)mem_temp_alloc((uint32_t)size);
+	size_t got = fread(bytes, 1, (size_t)size, f);
+	*bytes_read = (uint32_t)got;
+	fclose(f);
+
+	if (got != (size_t)size) {
+		die("Could not read file: %s", path);
+	}
+	return bytes;
+}
+
+uint32_t file_store(const char *path, const void *data, uint32_t len) {
+	int result = dos_file_replace(path, data, len);
+	if (result == DOS_REPLACE_OPEN_FAILED) {
+		die("Could not open file for writing: %s", path);
+	}
+	if (result != DOS_REPLACE_OK) {
+		die("Could not write file file %s", path);
+	}
+	return len;
+}
+
+int str_has_prefix(const char *str, const char *prefix) {
+	return strncmp(str, prefix, strlen(prefix)) == 0;
+}
+
+float random_float(float min, float max) {
+	return min + (max - min) * (float)rand() * (1.0f / 2147483648.0f);
+}
+
+int random_int(int min, int max) {
+	return min + rand() % (max - min);
+}
