@@ -1,0 +1,14 @@
+#ifndef PORT_GL_CONTEXT_H
+#define PORT_GL_CONTEXT_H
+
+#include <SDL2/SDL.h>
+
+// The window's GL context. The minigl flavour uses SDL2's own context
+// calls; the gles flavour goes through the GL wrapper's context binding,
+// as the platform's SDL2 does there.
+SDL_GLContext gl_context_create(SDL_Window *window);
+int gl_context_make_current(SDL_Window *window, SDL_GLContext context);
+void gl_context_swap(SDL_Window *window);
+void gl_context_destroy(SDL_GLContext context);
+
+#endif
