@@ -1,0 +1,40 @@
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+#include <SDL2/SDL.h>
+#include <stdint.h>
+
+#include "types.h"
+
+#define PLATFORM_PATH_BUFFER_BYTES 72
+
+extern float clock_speed_factor;
+extern float draw_distance;
+extern const char *path_assets;
+extern const char *path_userdata;
+extern char *platform_path_buffer;
+extern SDL_Window *platform_window;
+extern SDL_GLContext platform_gl_context;
+extern SDL_GameController *platform_gamepad;
+extern uint64_t platform_perf_frequency;
+extern uint8_t platform_wants_exit;
+
+void platform_exit(void);
+SDL_GameController *platform_find_gamepad(void);
+void platform_poll_events(void);
+void platform_handle_event(const SDL_Event *ev);
+double platform_clock(void);
+int platform_get_fullscreen(void);
+void platform_set_fullscreen(int fullscreen);
+
+// Whole files relative to the asset and user directories ("PROGDIR:"),
+// loaded into temp memory; callers free them with mem_temp_free in the
+// same frame. A missing asset file is fatal; a missing user file gives
+// null and a length of 0.
+uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read);
+uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read);
+uint32_t platform_save_user_file(const char *name, const void *data, uint32_t len);
+
+vec2i_t platform_drawable_size(void);
+
+#endif
