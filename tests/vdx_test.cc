@@ -1,0 +1,142 @@
+// The movie player against ffmpeg: demultiplexed payloads, picture and
+// frame counts, decoded pictures (PSNR) and sound (SNR, gain).
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+
+#include "mem.h"
+#include "tests_common.h"
+#include "vdx_reference.h"
+
+namespace {
+
+class VdxTest : public testing::Test {
+protected:
+	void SetUp() override { mark = mem_hunk_mark(); }
+	void TearDown() override { mem_hunk_release(mark); }
+	void *mark = nullptr;
+};
+
+std::string fixture_dir() {
+	static std::string dir = test_temp_dir("vdx");
+	return dir;
+}
+
+// Makes a fixture once per test run from an ffmpeg command tail.
+std::string make_fixture(const std::string &name, const std::string &args) {
+	std::string path = fixture_dir() + name;
+	if (vdx_ref_read(path).empty()) {
+		EXPECT_TRUE(vdx_ref_run("ffmpeg -v error -y -threads 1 " + args +
+			" -fflags +bitexact -flags +bitexact " + path)) << name;
+	}
+	return path;
+}
+
+const char *VIDEO_SOURCE = "-f lavfi -i testsrc2=size=%s:rate=%s -t %s ";
+const char *AUDIO_SOURCE = "-f lavfi -i \"aevalsrc=0.4*sin(440*2*PI*t)+0.2*sin(3150*2*PI*t)|0.3*sin(660*2*PI*t)+0.2*sin(5000*2*PI*t):s=%d\" -t 1 ";
+
+std::string video_source(const char *size, const char *rate, const char *seconds) {
+	char buf[256];
+	snprintf(buf, sizeof(buf), VIDEO_SOURCE, size, rate, seconds);
+	return buf;
+}
+
+std::string audio_source(int rate) {
+	char buf[256];
+	snprintf(buf, sizeof(buf), AUDIO_SOURCE, rate);
+	return buf;
+}
+
+struct VideoCase {
+	const char *name;
+	std::string args;
+	double min_psnr_y;
+};
+
+TEST_F(VdxTest, VideoMatchesFfmpeg) {
+	std::vector<VideoCase> cases = {
+		{"v_ipb.m1v", video_source("160x120", "25", "1") + "-c:v mpeg1video -b:v 300k -g 12 -bf 2 -f mpeg1video", 36},
+		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 40},
+		{"v_slices.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 300k -g 6 -bf 1 -ps 600 -scan_offset 1 -f mpeg1video", 36},
+		{"v_matrices.m1v", video_source("96x64", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 6 -bf 2 "
+			"-intra_matrix 8,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,"
+			"20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20 "
+			"-inter_matrix 16,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,"
+			"18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18 -f mpeg1video", 36},
+		{"v_mb_quant.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 12 -bf 2 -mbd rd -mpv_flags +qp_rd -f mpeg1video", 36},
+		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 36},
+		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 34},
+	};
+	for (const VideoCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
+		std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, ours.width, ours.height);
+		ASSERT_FALSE(ref.empty()) << c.name;
+		EXPECT_EQ(ours.pictures.size(), ref.size()) << c.name;
+		size_t n = std::min(ours.pictures.size(), ref.size());
+		double min_y = 99, min_c = 99;
+		size_t luma = (size_t)ours.width * ours.height;
+		for (size_t i = 0; i < n; i++) {
+			min_y = std::min(min_y, vdx_ref_psnr(ours.pictures[i].data(), ref[i].data(), luma));
+			min_c = std::min(min_c, vdx_ref_psnr(ours.pictures[i].data() + luma, ref[i].data() + luma, ref[i].size() - luma));
+		}
+		printf("%-20s %3zu pictures  min PSNR Y %.1f dB  CbCr %.1f dB\n", c.name, n, min_y, min_c);
+		EXPECT_GE(min_y, c.min_psnr_y) << c.name;
+		EXPECT_GE(min_c, c.min_psnr_y) << c.name;
+		mem_hunk_release(case_mark);
+	}
+}
+
+struct AudioCase {
+	const char *name;
+	std::string args;
+	double min_snr;
+	int32_t ref_blocks_dropped;
+};
+
+const std::string NOISE_SOURCE = "-f lavfi -i \"aevalsrc=0.3*(random(0)-0.5)+0.3*sin(440*2*PI*t)|0.05*(random(1)-0.5)+0.1*sin(2500*2*PI*t):s=44100\" -t 1 ";
+
+TEST_F(VdxTest, AudioMatchesFfmpeg) {
+	// The requantiser's levels / (levels + 1) scaling costs most at low bit
+	// rates (few levels): the floors are a few dB under what a correct build
+	// measures; a wrong allocation table or window lands near 0 dB.
+	std::vector<AudioCase> cases = {
+		{"a_b2a_st128.mp2", audio_source(44100) + "-c:a mp2 -b:a 128k -ac 2 -f mp2", 15, 0},
+		{"a_b2b_st192.mp2", audio_source(44100) + "-c:a mp2 -b:a 192k -ac 2 -f mp2", 20, 0},
+		{"a_b2c_mono48.mp2", audio_source(48000) + "-c:a mp2 -b:a 48k -ac 1 -f mp2", 20, 0},
+		{"a_b2d_32k.mp2", audio_source(32000) + "-c:a mp2 -b:a 64k -ac 2 -f mp2", 15, 0},
+		{"a_b2a_48k_high.mp2", audio_source(48000) + "-c:a mp2 -b:a 256k -ac 2 -f mp2", 25, 0},
+		{"a_mono_mid.mp2", audio_source(44100) + "-c:a mp2 -b:a 64k -ac 1 -f mp2", 15, 0},
+		{"a_joint_192.mp2", NOISE_SOURCE + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 20, 0},
+		{"a_dual_192.mp2", audio_source(44100) + "-c:a libtwolame -mode dual_channel -b:a 192k -f mp2", 33, 0},
+		{"a_crc_192.mp2", audio_source(44100) + "-c:a libtwolame -error_protection 1 -b:a 192k -f mp2", 33, 0},
+		// Joint stereo first, then stereo: ffmpeg drops the first frame,
+		// the player keeps every frame
+		{"a_mode_switch.mp2", audio_source(44100) + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 18, 1},
+	};
+	for (const AudioCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		std::vector<float> ours = vdx_ref_decode_audio_es(path);
+		if (getenv("VDX_DUMP")) {
+			vdx_ref_write(path + ".ours.f32", vdx_bytes_t((uint8_t *)ours.data(), (uint8_t *)(ours.data() + ours.size())));
+		}
+		int32_t ref_channels = 0;
+		std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &ref_channels);
+		ASSERT_GT(ref_channels, 0) << c.name;
+		EXPECT_EQ(ours.size() / 2, ref.size() / ref_channels + c.ref_blocks_dropped * VDX_AUDIO_BLOCK_FRAMES) << c.name;
+		ours.erase(ours.begin(), ours.begin() + c.ref_blocks_dropped * VDX_AUDIO_BLOCK_FRAMES * 2);
+		for (int ch = 0; ch < 2; ch++) {
+			vdx_ref_match_t m = vdx_ref_compare_audio(ours, ch, ref, ref_channels, ref_channels == 1 ? 0 : ch);
+			printf("%-20s ch %d  SNR %.1f dB  gain %.4f\n", c.name, ch, m.snr_db, m.gain);
+			EXPECT_GE(m.snr_db, c.min_snr) << c.name << " channel " << ch;
+			EXPECT_NEAR(m.gain, 0.935, 0.075) << c.name << " channel " << ch;
+		}
+		mem_hunk_release(case_mark);
+	}
+}
+
+} // namespace
