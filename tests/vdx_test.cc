@@ -140,3 +140,182 @@ TEST_F(VdxTest, AudioMatchesFfmpeg) {
 }
 
 } // namespace
+
+namespace {
+
+const std::string PS_ARGS = "-f lavfi -i testsrc2=size=160x120:rate=25 "
+	"-f lavfi -i \"aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(660*2*PI*t):s=44100\" -t 2 "
+	"-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg";
+
+std::string probe(const std::string &args) {
+	std::string out = fixture_dir() + "probe.txt";
+	std::string command = "ffprobe -v error " + args + " > " + out + " 2>/dev/null";
+	EXPECT_EQ(system(command.c_str()), 0) << command;
+	vdx_bytes_t text = vdx_ref_read(out);
+	return std::string(text.begin(), text.end());
+}
+
+struct PlayerRun {
+	std::vector<vdx_bytes_t> pictures;
+	std::vector<double> picture_times;
+	std::vector<float> samples;
+	int32_t blocks = 0;
+	int32_t steps = 0;
+};
+
+void on_video(vdx_player_t *, vdx_video_frame_t *frame, void *user) {
+	PlayerRun *run = (PlayerRun *)user;
+	run->pictures.push_back(vdx_ref_yuv420p(frame));
+	run->picture_times.push_back(frame->time);
+}
+
+void on_audio(vdx_player_t *, vdx_audio_block_t *block, void *user) {
+	PlayerRun *run = (PlayerRun *)user;
+	run->samples.insert(run->samples.end(), block->samples, block->samples + block->count * 2);
+	run->blocks++;
+}
+
+// Plays a movie at 60 steps a second until it ends (or a step limit).
+PlayerRun play(vdx_player_t *player, int32_t max_steps) {
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_audio_callback(player, on_audio, &run);
+	vdx_player_set_loop(player, 0);
+	vdx_player_set_audio_enabled(player, 1);
+	vdx_player_set_audio_stream(player, 0);
+	while (!player->has_ended && run.steps < max_steps) {
+		vdx_decode_seconds(player, 1.0 / 60.0);
+		run.steps++;
+	}
+	return run;
+}
+
+TEST_F(VdxTest, DemuxerPayloadsEqualStreamCopies) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -i " + path + " -map 0:v:0 -c copy -f mpeg1video " + path + ".e0"));
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -i " + path + " -map 0:a:0 -c copy -f mp2 " + path + ".c0"));
+	FILE *f = fopen(path.c_str(), "rb");
+	ASSERT_TRUE(f);
+	vdx_demuxer_t *demuxer = vdx_demuxer_create(vdx_input_from_file(f));
+	EXPECT_EQ(demuxer->video_stream_count, 1);
+	EXPECT_EQ(demuxer->audio_stream_count, 1);
+	vdx_bytes_t video, audio;
+	while (vdx_stream_packet_t *packet = vdx_demuxer_next_packet(demuxer)) {
+		vdx_bytes_t &to = packet->type == VDX_PACKET_VIDEO_1 ? video : audio;
+		if (packet->type == VDX_PACKET_VIDEO_1 || packet->type == VDX_PACKET_AUDIO_1) {
+			to.insert(to.end(), packet->data, packet->data + packet->length);
+		}
+	}
+	fclose(f);
+	EXPECT_TRUE(vdx_demuxer_has_ended(demuxer));
+	EXPECT_EQ(video, vdx_ref_read(path + ".e0"));
+	EXPECT_EQ(audio, vdx_ref_read(path + ".c0"));
+	EXPECT_GT(video.size(), 10000u);
+	EXPECT_GT(audio.size(), 10000u);
+}
+
+TEST_F(VdxTest, PlayerMatchesFfmpegCountsAndPictures) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	int pictures = atoi(probe("-select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " + path).c_str());
+	int blocks = atoi(probe("-select_streams a:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + path).c_str());
+	ASSERT_GT(pictures, 0);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	EXPECT_EQ(vdx_player_width(player), 160);
+	EXPECT_EQ(vdx_player_height(player), 120);
+	PlayerRun run = play(player, 2000);
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_EQ((int)run.pictures.size(), pictures);
+	EXPECT_EQ(run.blocks, blocks);
+	for (size_t i = 0; i < run.picture_times.size(); i++) {
+		EXPECT_DOUBLE_EQ(run.picture_times[i], i / 25.0);
+	}
+
+	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 160, 120);
+	ASSERT_EQ(ref.size(), run.pictures.size());
+	double min_y = 99;
+	for (size_t i = 0; i < ref.size(); i++) {
+		min_y = std::min(min_y, vdx_ref_psnr(run.pictures[i].data(), ref[i].data(), 160 * 120));
+	}
+	EXPECT_GE(min_y, 45.0);
+	int32_t channels = 0;
+	std::vector<float> ref_audio = vdx_ref_ffmpeg_audio(path, &channels);
+	ASSERT_EQ(channels, 2);
+	for (int ch = 0; ch < 2; ch++) {
+		vdx_ref_match_t m = vdx_ref_compare_audio(run.samples, ch, ref_audio, 2, ch);
+		EXPECT_GE(m.snr_db, 30.0);
+		EXPECT_NEAR(m.gain, 1.0, 0.02);
+	}
+}
+
+TEST_F(VdxTest, PlayerDecodesByElapsedTime) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	// No callbacks: nothing happens and the clock stands
+	vdx_decode_seconds(player, 0.5);
+	EXPECT_EQ(player->time, 0.0);
+
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_audio_callback(player, on_audio, &run);
+	vdx_decode_seconds(player, 0.0);
+	EXPECT_EQ(run.pictures.size(), 0u);
+	EXPECT_EQ(run.blocks, 0);
+	vdx_decode_seconds(player, 0.5);
+	EXPECT_EQ(player->time, 0.5);
+	EXPECT_EQ(run.pictures.size(), 13u);           // ceil(0.5 x 25)
+	EXPECT_EQ(run.blocks, 20);                     // ceil(0.5 x 44100 / 1152)
+	EXPECT_DOUBLE_EQ(player->audio_decoder->time, 20 * 1152 / 44100.0);
+}
+
+TEST_F(VdxTest, PlayerLoopsToTheStart) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_loop(player, 1);
+	vdx_decode_seconds(player, 10.0);
+	size_t first_pass = run.pictures.size();
+	EXPECT_EQ(player->time, 0.0);
+	EXPECT_FALSE(player->has_ended);
+	vdx_decode_seconds(player, 0.1);
+	ASSERT_GT(run.pictures.size(), first_pass);
+	EXPECT_EQ(run.pictures[first_pass], run.pictures[0]);
+	EXPECT_EQ(run.picture_times[first_pass], 0.0);
+}
+
+struct StructureCase {
+	const char *name;
+	std::string args;
+	int32_t width;
+	bool pictures;
+	bool blocks;
+};
+
+TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
+	std::vector<StructureCase> cases = {
+		{"ps_video_only.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f mpeg", 64, true, false},
+		{"ps_audio_only.mpeg", audio_source(44100) + "-c:a mp2 -b:a 128k -f mpeg", 0, false, true},
+		{"ps_mpeg2_pack.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f vob", 0, false, false},
+		{"ps_truncated.mpeg", "", 160, true, true},
+	};
+	std::string main_path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_bytes_t main_bytes = vdx_ref_read(main_path);
+	vdx_ref_write(fixture_dir() + "ps_truncated.mpeg", vdx_bytes_t(main_bytes.begin(), main_bytes.begin() + main_bytes.size() / 2));
+	for (const StructureCase &c : cases) {
+		std::string path = c.args.empty() ? fixture_dir() + c.name : make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		vdx_player_t *player = vdx_open_file(path.c_str());
+		ASSERT_TRUE(player) << c.name;
+		EXPECT_EQ(vdx_player_width(player), c.width) << c.name;
+		PlayerRun run = play(player, 1000);
+		EXPECT_TRUE(player->has_ended) << c.name;
+		EXPECT_EQ(!run.pictures.empty(), c.pictures) << c.name;
+		EXPECT_EQ(run.blocks > 0, c.blocks) << c.name;
+		mem_hunk_release(case_mark);
+	}
+	EXPECT_FALSE(vdx_open_file((fixture_dir() + "missing.mpeg").c_str()));
+}
+
+} // namespace
