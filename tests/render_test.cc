@@ -101,9 +101,9 @@ protected:
 		white = solid_texture(8, 8, rgba(255, 255, 255, 255));
 	}
 	void TearDown() override {
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 		render_frame_end();
 		render_texture_truncate(mark);
-		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 	}
 	uint16_t mark = 0;
 	uint16_t white = 0;
