@@ -1,6 +1,7 @@
 #ifndef DROID_H
 #define DROID_H
 
+#include "korvane/sfx.h"
 #include "types.h"
 
 // The rescue droid record. Loading, its states and drawing are still to
@@ -8,7 +9,6 @@
 
 struct track_section_t;
 struct ship_t;
-struct sfx_t;
 struct droid_t;
 
 typedef void (*droid_state_t)(struct droid_t *droid, struct ship_t *ship);
@@ -24,7 +24,7 @@ typedef struct droid_t {
 	float timer;
 	droid_state_t update_func;
 	mat4_t matrix;
-	struct sfx_t *sound;
+	sfx_t *sound;
 } droid_t;
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "korvane/sfx.h"
 #include "types.h"
 
 // The ship record and its flags. Loading, the grid, the per-frame update,
@@ -11,7 +12,6 @@
 struct track_section_t;
 struct track_face_t;
 struct object_t;
-struct sfx_t;
 struct ship_t;
 
 enum {
@@ -103,10 +103,10 @@ typedef struct ship_t {
 	ship_steering_offset_t steering_offset_func;
 	ship_update_t update_func;
 
-	struct sfx_t *sound_engine;
-	struct sfx_t *sound_intake;
-	struct sfx_t *sound_turbulence;
-	struct sfx_t *sound_shield;
+	sfx_t *sound_engine;
+	sfx_t *sound_intake;
+	sfx_t *sound_turbulence;
+	sfx_t *sound_shield;
 } ship_t;
 
 #endif
