@@ -2,8 +2,10 @@
 // other files) in the real formats, deterministically, from the writers.
 // Usage: korvane-mkdata <program directory>
 
+#include <filesystem>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string>
 
 #include "writers/writers.h"
@@ -95,6 +97,27 @@ static void mkdata_sound(const std::string &root) {
 	bytes_write_file(root + "korvane/sound/korvane.vb", bank);
 }
 
+// The intro movie, made by ffmpeg: an MPEG-1 system stream with one video
+// stream (a test picture with a running clock) and one 44100 Hz layer II
+// stream (a tone), closely interleaved so neither stream input of the player
+// holds much unread data. Bit-exact flags and fixed sources keep it
+// byte-identical from run to run.
+static int mkdata_intro_movie(const std::string &root) {
+	std::string path = root + "korvane/intro.mpeg";
+	std::filesystem::create_directories(root + "korvane");
+	std::string command = "ffmpeg -v error -y -nostdin"
+		" -f lavfi -i testsrc2=size=160x120:rate=25"
+		" -f lavfi -i sine=frequency=440:sample_rate=44100 -t 3 -threads 1"
+		" -fflags +bitexact -flags:v +bitexact -flags:a +bitexact"
+		" -c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2"
+		" -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg '" + path + "'";
+	if (system(command.c_str()) != 0) {
+		fprintf(stderr, "korvane-mkdata: ffmpeg could not write %s\n", path.c_str());
+		return 0;
+	}
+	return 1;
+}
+
 int main(int argc, char **argv) {
 	if (argc != 2) {
 		fprintf(stderr, "usage: korvane-mkdata <program directory>\n");
@@ -108,6 +131,9 @@ int main(int argc, char **argv) {
 	bytes_write_file(root + "gamecontrollerdb.txt", db_bytes);
 
 	mkdata_sound(root);
+	if (!mkdata_intro_movie(root)) {
+		return 1;
+	}
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

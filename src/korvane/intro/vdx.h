@@ -235,6 +235,8 @@ int32_t vdx_player_height(vdx_player_t *player);
 int32_t vdx_player_init_decoders(vdx_player_t *player);
 void vdx_decode_seconds(vdx_player_t *player, double seconds);
 void vdx_player_rewind(vdx_player_t *player);
+// Closes the movie file; the player's memory stays with the hunk.
+void vdx_player_close(vdx_player_t *player);
 void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type);
 // The path of the movie opened last, for messages about its data.
 const char *vdx_player_source(void);

@@ -173,6 +173,10 @@ void vdx_decode_seconds(vdx_player_t *player, double seconds) {
 	bool decode_video = player->on_video && player->video_packet_type;
 	bool decode_audio = player->on_audio && player->audio_packet_type;
 	if (!decode_video && !decode_audio) {
+		// Callbacks but nothing in the movie to feed them: it can never play
+		if ((player->on_video || player->on_audio) && player->has_decoders) {
+			player->has_ended = 1;
+		}
 		return;
 	}
 	double target = player->time + seconds;
@@ -217,4 +221,13 @@ void vdx_decode_seconds(vdx_player_t *player, double seconds) {
 		return;
 	}
 	player->time += seconds;
+}
+
+void vdx_player_close(vdx_player_t *player) {
+	vdx_input_t *input = player->demuxer->input;
+	if (input->file) {
+		fclose(input->file);
+		input->file = nullptr;
+		input->load = nullptr;
+	}
 }
