@@ -37,7 +37,7 @@ public:
 		render_init(vec2i(SCREEN_W, SCREEN_H));
 		input_init();
 		// A scene request resets the sound nodes: load an empty bank
-		assets = test_temp_dir("intro_assets");
+		assets = vdx_ref_temp_dir("intro_assets");
 		mkdir((assets + "korvane").c_str(), 0755);
 		mkdir((assets + "korvane/sound").c_str(), 0755);
 		vdx_ref_write(assets + "korvane/sound/korvane.vb", vdx_bytes_t(16, 0));
@@ -69,7 +69,7 @@ protected:
 	void SetUp() override {
 		mark = mem_hunk_mark();
 		textures = render_texture_count();
-		dir = test_temp_dir(testing::UnitTest::GetInstance()->current_test_info()->name());
+		dir = vdx_ref_temp_dir(testing::UnitTest::GetInstance()->current_test_info()->name());
 		mkdir((dir + "korvane").c_str(), 0755);
 		ASSERT_EQ(chdir(dir.c_str()), 0);
 		game_scene_next = GAME_SCENE_NONE;

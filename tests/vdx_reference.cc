@@ -1,9 +1,35 @@
 #include "vdx_reference.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "tests_common.h"
+
+// Removes the folders after the last test; death-test children never get
+// here, so they cannot take a folder from under the parent.
+class VdxTempCleanup : public testing::Environment {
+public:
+	void TearDown() override {
+		for (const std::string &dir : dirs) {
+			std::filesystem::remove_all(dir);
+		}
+	}
+	std::vector<std::string> dirs;
+};
+
+static VdxTempCleanup *vdx_cleanup = (VdxTempCleanup *)testing::AddGlobalTestEnvironment(new VdxTempCleanup);
+
+std::string vdx_ref_temp_dir(const char *name) {
+	std::string dir = test_temp_dir(name);
+	vdx_cleanup->dirs.push_back(dir);
+	return dir;
+}
 
 bool vdx_ref_run(const std::string &command) {
 	std::string quiet = command + " >/dev/null 2>&1";

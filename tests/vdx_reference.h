@@ -12,6 +12,9 @@
 
 typedef std::vector<uint8_t> vdx_bytes_t;
 
+// A fresh temporary folder, removed when the test program ends.
+std::string vdx_ref_temp_dir(const char *name);
+
 // Runs a shell command (ffmpeg) quietly; false when it fails.
 bool vdx_ref_run(const std::string &command);
 vdx_bytes_t vdx_ref_read(const std::string &path);

@@ -20,7 +20,7 @@ protected:
 };
 
 std::string fixture_dir() {
-	static std::string dir = test_temp_dir("vdx");
+	static std::string dir = vdx_ref_temp_dir("vdx");
 	return dir;
 }
 

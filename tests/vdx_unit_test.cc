@@ -148,7 +148,7 @@ void put_headers(BitWriter &w) {
 }
 
 std::vector<std::pair<int, vdx_bytes_t>> demux_all(const vdx_bytes_t &file_bytes) {
-	std::string path = test_temp_dir("vdx_demux") + "stream.mpeg";
+	std::string path = vdx_ref_temp_dir("vdx_demux") + "stream.mpeg";
 	vdx_ref_write(path, file_bytes);
 	FILE *f = fopen(path.c_str(), "rb");
 	vdx_demuxer_t *demuxer = vdx_demuxer_create(vdx_input_from_file(f));
@@ -208,7 +208,7 @@ TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
 		w.put(0, 8);
 	}
 	EXPECT_TRUE(demux_all(w.bytes).empty());
-	std::string path = test_temp_dir("vdx_mpeg2") + "mpeg2.mpeg";
+	std::string path = vdx_ref_temp_dir("vdx_mpeg2") + "mpeg2.mpeg";
 	vdx_ref_write(path, w.bytes);
 	vdx_player_t *player = vdx_open_file(path.c_str());
 	ASSERT_TRUE(player);
@@ -309,7 +309,7 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 		put_motion(w, deltas[mb][1]);
 	}
 	put_end(w);
-	std::string path = test_temp_dir("vdx_fullpel") + "fullpel.m1v";
+	std::string path = vdx_ref_temp_dir("vdx_fullpel") + "fullpel.m1v";
 	vdx_ref_write(path, w.bytes);
 	vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
 	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 32, 32);
@@ -484,7 +484,7 @@ TEST_F(VdxUnitTest, AudioRejectsAnotherSampleRateButNotAnotherMode) {
 }
 
 TEST_F(VdxUnitTest, MonoGivesEqualChannels) {
-	std::string path = test_temp_dir("vdx_mono") + "mono.mp2";
+	std::string path = vdx_ref_temp_dir("vdx_mono") + "mono.mp2";
 	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -f lavfi -i \"aevalsrc=0.5*sin(700*2*PI*t):s=48000\" -t 0.3 "
 		"-c:a mp2 -b:a 48k -ac 1 -f mp2 " + path));
 	std::vector<float> samples = vdx_ref_decode_audio_es(path);
