@@ -322,6 +322,45 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 	EXPECT_NE(ours.pictures[1][0], ours.pictures[0][0]);
 }
 
+TEST_F(VdxUnitTest, HalfSampleVectorMayNotReadPastThePlane) {
+	BitWriter w;
+	put_sequence_and_intra(w);
+	w.start(VDX_START_PICTURE);
+	w.put(1, 10);
+	w.put(2, 3);
+	w.put(0xFFFF, 16);
+	w.put(0, 1);
+	w.put(1, 3);
+	w.put(0, 1);
+	w.start(1);
+	w.put(8, 5);
+	w.put(0, 1);
+	// Macroblock 1 (the right one of the top row) moves half a sample right:
+	// its right neighbours would lie beyond the plane's edge
+	const int deltas[4][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 0}};
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1");
+		w.code("001");
+		put_motion(w, deltas[mb][0]);
+		put_motion(w, deltas[mb][1]);
+	}
+	put_end(w);
+	vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(w.bytes));
+	std::vector<vdx_bytes_t> out;
+	while (vdx_video_frame_t *frame = vdx_video_decode_frame(d)) {
+		out.push_back(vdx_ref_yuv420p(frame));
+	}
+	ASSERT_EQ(out.size(), 2u);
+	for (int y = 0; y < 16; y++) {
+		for (int x = 0; x < 16; x++) {
+			EXPECT_EQ(out[1][y * 32 + x], out[0][y * 32 + x]);   // copied
+			EXPECT_EQ(out[1][y * 32 + 16 + x], 0) << x << "," << y; // left alone
+		}
+	}
+	// Chroma moves by 1 / 2 = 0 and is copied
+	EXPECT_EQ(out[1][32 * 32 + 8], 128);
+}
+
 TEST_F(VdxUnitTest, DPicturesAreNotDecoded) {
 	BitWriter w;
 	put_sequence_and_intra(w);
@@ -349,6 +388,75 @@ TEST_F(VdxUnitTest, DPicturesAreNotDecoded) {
 	ASSERT_EQ(out.size(), 2u);
 	EXPECT_EQ(d->picture_type, 4);
 	EXPECT_EQ(out[1][0], 40);
+}
+
+// One I picture of one macroblock; block 0 is abandoned by a run past the
+// end when `abandon` is set, block 2 carries one AC coefficient.
+vdx_bytes_t abandoned_block_stream(bool abandon) {
+	BitWriter w;
+	w.start(VDX_START_SEQUENCE);
+	w.put(16, 12);
+	w.put(16, 12);
+	w.put(0x13, 8);
+	w.put(0x3FFFF, 18);
+	w.put(1, 1);
+	w.put(20, 10);
+	w.put(0, 3);
+	w.start(VDX_START_PICTURE);
+	w.put(0, 10);
+	w.put(1, 3);
+	w.put(0xFFFF, 16);
+	w.put(0, 1);
+	w.start(1);
+	w.put(8, 5);
+	w.put(0, 1);
+	w.code("1");
+	w.code("1");
+	w.code("100"); // block 0: DC 128
+	if (abandon) {
+		w.code("110");         // (0, 1) at position 1
+		w.code("000001");      // escape: run 63 leaves the block
+		w.put(63, 6);
+		w.put(1, 8);
+	} else {
+		w.code("10");
+	}
+	w.code("100");
+	w.code("10");
+	w.code("100");
+	w.code("0110"); // (1, 1): position 2, away from block 0's stale one
+	w.code("10");
+	w.code("100");
+	w.code("10");
+	for (int b = 0; b < 2; b++) {
+		w.code("00");
+		w.code("10");
+	}
+	put_end(w);
+	return w.bytes;
+}
+
+TEST_F(VdxUnitTest, AbandonedBlockLeavesNoCoefficientsBehind) {
+	vdx_bytes_t pictures[2];
+	for (int abandon = 0; abandon < 2; abandon++) {
+		vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(abandoned_block_stream(abandon)));
+		vdx_video_frame_t *frame = vdx_video_decode_frame(d);
+		ASSERT_TRUE(frame);
+		pictures[abandon] = vdx_ref_yuv420p(frame);
+		for (int i = 0; i < 64; i++) {
+			EXPECT_EQ(d->block[i], 0);
+		}
+	}
+	// Block 2 (rows 8 to 15, columns 0 to 7) comes out the same either way,
+	// and the abandoned block 0 wrote nothing
+	for (int y = 8; y < 16; y++) {
+		for (int x = 0; x < 8; x++) {
+			EXPECT_EQ(pictures[1][y * 16 + x], pictures[0][y * 16 + x]) << x << "," << y;
+		}
+	}
+	EXPECT_EQ(pictures[0][0], 128);
+	EXPECT_EQ(pictures[1][0], 0);
+	EXPECT_NE(pictures[0][8 * 16], pictures[0][15 * 16 + 7]);
 }
 
 TEST_F(VdxUnitTest, SequenceSizes) {
