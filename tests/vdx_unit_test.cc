@@ -233,24 +233,38 @@ void put_dc(BitWriter &w, int diff) {
 	}
 }
 
-void put_sequence_and_intra(BitWriter &w) {
+// Sequence header at 25 pictures a second with the default matrices.
+void put_sequence(BitWriter &w, int width, int height) {
 	w.start(VDX_START_SEQUENCE);
-	w.put(32, 12);
-	w.put(32, 12);
+	w.put(width, 12);
+	w.put(height, 12);
 	w.put(1, 4);
 	w.put(3, 4);
 	w.put(0x3FFFF, 18);
 	w.put(1, 1);
 	w.put(20, 10);
 	w.put(0, 3);
+}
+
+// Picture header (forward f_code 1 for P) and the first slice's header.
+void put_picture_and_slice(BitWriter &w, int number, int type, int full_pel) {
 	w.start(VDX_START_PICTURE);
-	w.put(0, 10);
-	w.put(1, 3);
+	w.put(number, 10);
+	w.put(type, 3);
 	w.put(0xFFFF, 16);
+	if (type == 2) {
+		w.put(full_pel, 1);
+		w.put(1, 3);
+	}
 	w.put(0, 1);
 	w.start(1);
 	w.put(8, 5);
 	w.put(0, 1);
+}
+
+void put_sequence_and_intra(BitWriter &w) {
+	put_sequence(w, 32, 32);
+	put_picture_and_slice(w, 0, 1, 0);
 	int predictor = 128;
 	for (int mb = 0; mb < 4; mb++) {
 		w.code("1"); // address increment
@@ -289,16 +303,7 @@ void put_end(BitWriter &w) {
 TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 	BitWriter w;
 	put_sequence_and_intra(w);
-	w.start(VDX_START_PICTURE);
-	w.put(1, 10);
-	w.put(2, 3);
-	w.put(0xFFFF, 16);
-	w.put(1, 1); // full_pel_forward
-	w.put(1, 3); // forward_f_code
-	w.put(0, 1);
-	w.start(1);
-	w.put(8, 5);
-	w.put(0, 1);
+	put_picture_and_slice(w, 1, 2, 1); // full_pel_forward
 	// Vectors (8, 8), (-8, 8), (8, -8), (-8, -8) in whole samples, coded
 	// as differences with wrap-around
 	const int deltas[4][2] = {{8, 8}, {-16, 0}, {16, -16}, {-16, 0}};
@@ -325,16 +330,7 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 TEST_F(VdxUnitTest, HalfSampleVectorMayNotReadPastThePlane) {
 	BitWriter w;
 	put_sequence_and_intra(w);
-	w.start(VDX_START_PICTURE);
-	w.put(1, 10);
-	w.put(2, 3);
-	w.put(0xFFFF, 16);
-	w.put(0, 1);
-	w.put(1, 3);
-	w.put(0, 1);
-	w.start(1);
-	w.put(8, 5);
-	w.put(0, 1);
+	put_picture_and_slice(w, 1, 2, 0);
 	// Macroblock 1 (the right one of the top row) moves half a sample right:
 	// its right neighbours would lie beyond the plane's edge
 	const int deltas[4][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 0}};
@@ -364,14 +360,7 @@ TEST_F(VdxUnitTest, HalfSampleVectorMayNotReadPastThePlane) {
 TEST_F(VdxUnitTest, DPicturesAreNotDecoded) {
 	BitWriter w;
 	put_sequence_and_intra(w);
-	w.start(VDX_START_PICTURE);
-	w.put(1, 10);
-	w.put(4, 3);
-	w.put(0xFFFF, 16);
-	w.put(0, 1);
-	w.start(1);
-	w.put(8, 5);
-	w.put(0, 1);
+	put_picture_and_slice(w, 1, 4, 0);
 	for (int mb = 0; mb < 4; mb++) {
 		w.code("1");
 		w.code("1");
@@ -394,22 +383,8 @@ TEST_F(VdxUnitTest, DPicturesAreNotDecoded) {
 // end when `abandon` is set, block 2 carries one AC coefficient.
 vdx_bytes_t abandoned_block_stream(bool abandon) {
 	BitWriter w;
-	w.start(VDX_START_SEQUENCE);
-	w.put(16, 12);
-	w.put(16, 12);
-	w.put(0x13, 8);
-	w.put(0x3FFFF, 18);
-	w.put(1, 1);
-	w.put(20, 10);
-	w.put(0, 3);
-	w.start(VDX_START_PICTURE);
-	w.put(0, 10);
-	w.put(1, 3);
-	w.put(0xFFFF, 16);
-	w.put(0, 1);
-	w.start(1);
-	w.put(8, 5);
-	w.put(0, 1);
+	put_sequence(w, 16, 16);
+	put_picture_and_slice(w, 0, 1, 0);
 	w.code("1");
 	w.code("1");
 	w.code("100"); // block 0: DC 128
@@ -465,14 +440,8 @@ TEST_F(VdxUnitTest, SequenceSizes) {
 	} cases[] = {{320, 240, 20, 15, 320, 160}, {100, 100, 7, 7, 112, 56}, {16, 16, 1, 1, 16, 8}};
 	for (const Case &c : cases) {
 		BitWriter w;
-		w.start(VDX_START_SEQUENCE);
-		w.put(c.w, 12);
-		w.put(c.h, 12);
-		w.put(0x13, 8);
-		w.put(0, 32);
-		for (int i = 0; i < 140; i++) {
-			w.put(0, 8);
-		}
+		put_sequence(w, c.w, c.h);
+		put_end(w);
 		vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(w.bytes));
 		EXPECT_EQ(d->mb_width, c.mb_w);
 		EXPECT_EQ(d->mb_height, c.mb_h);
@@ -485,14 +454,8 @@ TEST_F(VdxUnitTest, SequenceSizes) {
 
 TEST_F(VdxUnitTest, PictureTooLargeForTheHunkIsRefused) {
 	BitWriter w;
-	w.start(VDX_START_SEQUENCE);
-	w.put(1920, 12);
-	w.put(1080, 12);
-	w.put(0x13, 8);
-	w.put(0, 32);
-	for (int i = 0; i < 140; i++) {
-		w.put(0, 8);
-	}
+	put_sequence(w, 1920, 1080);
+	put_end(w);
 	EXPECT_EXIT(vdx_video_create(vdx_ref_ring(w.bytes)), testing::ExitedWithCode(1),
 		"a 1920x1080 picture needs [0-9]+ bytes, more than the player's");
 }
