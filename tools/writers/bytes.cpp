@@ -1,6 +1,7 @@
 #include "writers.h"
 
 #include <filesystem>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -54,4 +55,14 @@ void bytes_write_file(const std::string &path, const bytes_t &b) {
 		fprintf(stderr, "korvane-mkdata: cannot write %s\n", path.c_str());
 		exit(1);
 	}
+}
+
+void writer_fail(const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	fprintf(stderr, "korvane-mkdata: ");
+	vfprintf(stderr, format, args);
+	fprintf(stderr, "\n");
+	va_end(args);
+	exit(1);
 }
