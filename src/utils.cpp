@@ -29,15 +29,19 @@ void die_at(const char *file, int line, const char *format, ...) {
 	exit(1);
 }
 
-char *path_join(const char *dir, const char *name) {
-	static char path[PATH_JOIN_BYTES];
+void path_join_into(char *out, size_t out_size, const char *dir, const char *name) {
 	size_t dir_len = strlen(dir);
 	size_t name_len = strlen(name);
-	if (dir_len + name_len + 1 > sizeof(path)) {
-		die("Path too long for %d bytes: %s%s", PATH_JOIN_BYTES, dir, name);
+	if (dir_len + name_len + 1 > out_size) {
+		die("Path too long for %zu bytes: %s%s", out_size, dir, name);
 	}
-	memcpy(path, dir, dir_len);
-	memcpy(path + dir_len, name, name_len + 1);
+	memcpy(out, dir, dir_len);
+	memcpy(out + dir_len, name, name_len + 1);
+}
+
+char *path_join(const char *dir, const char *name) {
+	static char path[PATH_JOIN_BYTES];
+	path_join_into(path, sizeof(path), dir, name);
 	return path;
 }
 

@@ -18,7 +18,10 @@ void die_set_hook(die_hook_t hook);
 
 #define PATH_JOIN_BYTES 64
 
+// Joins a directory (ending in "/") and a name into the static buffer of
+// path_join, or into a caller's buffer; a join that does not fit aborts.
 char *path_join(const char *dir, const char *name);
+void path_join_into(char *out, size_t out_size, const char *dir, const char *name);
 int file_exists(const char *path);
 uint8_t *file_load(const char *path, uint32_t *bytes_read);
 uint32_t file_store(const char *path, const void *data, uint32_t len);

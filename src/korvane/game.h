@@ -33,4 +33,11 @@ void game_request_scene(int32_t scene);
 void game_championship_reset(void);
 void game_update(void);
 
+// The UI scale for a screen height, limited by the save's UI-scale setting
+// (0: no limit).
+uint16_t game_ui_scale(int32_t screen_height, uint8_t limit);
+// The offset added to the frame-rate figure for the launcher's performance
+// mode, the machine flag and vsync.
+float game_fps_offset_for(int hardcore, int without_spe, int vsync);
+
 #endif

@@ -1,0 +1,36 @@
+#ifndef TO_COME_H
+#define TO_COME_H
+
+#include <stdint.h>
+
+// Modules the game core and the program entry call that are not built yet;
+// each function moves to its own module's header when that module lands.
+
+void ui_load_fonts(void);
+void ui_scale_set(uint16_t scale);
+void hud_load(void);
+void ships_load(void);
+void droid_load(void);
+void particles_load(void);
+void weapons_load(void);
+void shake_init(void);
+
+void sfx_load(void);
+void sfx_reset(void);
+void sfx_music_set_mode(int32_t mode);
+void sfx_music_play(uint32_t index);
+void audio_device_open(void);
+void audio_device_close(void);
+
+void splash_init(void);
+void splash_update(void);
+void intro_init(void);
+void intro_update(void);
+void title_init(void);
+void title_update(void);
+void main_menu_init(void);
+void main_menu_update(void);
+void race_init(void);
+void race_update(void);
+
+#endif

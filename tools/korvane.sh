@@ -1,0 +1,99 @@
+#!/bin/bash
+# Sets up a Debian 12 machine for Korvane, builds it and either starts the
+# game or runs every test.
+#   tools/korvane.sh play   install what is missing, build, write the data
+#                           folder if there is none, start korvane-gles
+#   tools/korvane.sh test   install what is missing, build, run every test
+#                           (unit, display and end-to-end under Xvfb, the
+#                           sanitizer build, the fuzz targets)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$ROOT/build
+JOBS=$(nproc)
+
+PACKAGES="build-essential cmake ninja-build pkg-config
+	libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev
+	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+	xvfb xauth xdotool x11-utils imagemagick ffmpeg"
+
+setup() {
+	local missing=""
+	for p in $PACKAGES; do
+		if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+			missing="$missing $p"
+		fi
+	done
+	if [ -n "$missing" ]; then
+		echo "korvane: installing$missing"
+		apt-get update
+		DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+	fi
+}
+
+build() {
+	cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build "$BUILD" -j "$JOBS"
+}
+
+data() {
+	if [ ! -d "$BUILD/korvane" ]; then
+		"$BUILD/korvane-mkdata" "$BUILD"
+	fi
+}
+
+under_xvfb() {
+	xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+}
+
+run_tests() {
+	echo "== tests"
+	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+
+	echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
+	cmake --build "$ROOT/build-asan" -j "$JOBS"
+	ASAN_OPTIONS=detect_leaks=0 under_xvfb \
+		ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS" -L unit
+
+	echo "== fuzz targets"
+	cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON
+	cmake --build "$ROOT/build-fuzz" -j "$JOBS"
+	local fuzzer
+	for fuzzer in "$ROOT"/build-fuzz/fuzz/*_fuzz; do
+		[ -x "$fuzzer" ] || continue
+		echo "-- $(basename "$fuzzer")"
+		local corpus
+		corpus=$(mktemp -d)
+		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=15 -rss_limit_mb=4096 \
+			-print_final_stats=0 "$corpus" 2>&1 | tail -3
+		rm -rf "$corpus"
+	done
+}
+
+case "${1:-}" in
+play)
+	setup
+	build
+	data
+	cd "$BUILD"
+	if [ -n "${DISPLAY:-}" ]; then
+		./korvane-gles
+	else
+		echo "korvane: no display; running the game under Xvfb"
+		under_xvfb ./korvane-gles
+	fi
+	;;
+test)
+	setup
+	build
+	data
+	run_tests
+	;;
+*)
+	echo "usage: $0 play|test" >&2
+	exit 2
+	;;
+esac
