@@ -1,6 +1,7 @@
 #include "fuzz_common.h"
 
 #include "mem.h"
+#include "platform.h"
 #include "utils.h"
 
 namespace {
@@ -21,4 +22,10 @@ void fuzz_run(void (*body)(const uint8_t *data, size_t size), const uint8_t *dat
 	}
 	mem_hunk_release(mark);
 	mem_temp_reset();
+}
+
+void fuzz_assets_in_current_dir(void) {
+	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
+	platform_path_buffer = path_buffer;
+	path_assets = "";
 }

@@ -8,4 +8,8 @@
 // the call instead of the process; hunk and temp memory are reset after it.
 void fuzz_run(void (*body)(const uint8_t *data, size_t size), const uint8_t *data, size_t size);
 
+// Makes asset names resolve in the current directory, for targets that
+// write their input to a file and load it through the game's loaders.
+void fuzz_assets_in_current_dir(void);
+
 #endif
