@@ -1,5 +1,8 @@
 #include "fuzz_common.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "mem.h"
 #include "platform.h"
 #include "utils.h"
@@ -24,8 +27,12 @@ void fuzz_run(void (*body)(const uint8_t *data, size_t size), const uint8_t *dat
 	mem_temp_reset();
 }
 
-void fuzz_assets_in_current_dir(void) {
+void fuzz_write_asset(const char *name, const uint8_t *data, size_t size) {
 	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
 	platform_path_buffer = path_buffer;
 	path_assets = "";
+	FILE *f = fopen(name, "wb");
+	if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) {
+		abort();
+	}
 }

@@ -1,15 +1,11 @@
 #include "fuzz_common.h"
 
-#include <stdio.h>
-
 #include "korvane/object.h"
 
-// The model goes through the real loader, so the input is written to a file
-// in the current directory first. Its textures index a list of 12 entries.
+// The model goes through the real loader; its textures index a list of 12
+// entries.
 static void prm_fuzz_body(const uint8_t *data, size_t size) {
-	FILE *f = fopen("fuzz.prm", "wb");
-	fwrite(data, 1, size, f);
-	fclose(f);
+	fuzz_write_asset("fuzz.prm", data, size);
 	texture_list_t list = {40, 12};
 	for (object_t *o = object_load_prm("fuzz.prm", list); o; o = o->next) {
 		uint8_t *p = o->primitives;
@@ -18,13 +14,6 @@ static void prm_fuzz_body(const uint8_t *data, size_t size) {
 			p += prm_primitive_size(prm.header.type);
 		}
 	}
-}
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-	(void)argc;
-	(void)argv;
-	fuzz_assets_in_current_dir();
-	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
