@@ -77,4 +77,8 @@ struct prm_write_object_t {
 uint32_t prm_write_record_size(uint16_t type);
 bytes_t prm_write(const std::vector<prm_write_object_t> &objects);
 
+// Save file (big-endian, 1332 bytes): the record with its built-in
+// defaults; tests patch single fields at their offsets.
+bytes_t save_file_default(void);
+
 #endif
