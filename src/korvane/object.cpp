@@ -140,17 +140,12 @@ static const uint8_t *prm_take(prm_file_t *file, uint64_t count, uint64_t size, 
 	return p;
 }
 
-static vec3_t prm_vec3(float x, float y, float z) {
-	vec3_t v = {x, y, z};
-	return v;
-}
-
 static vec3_t *prm_load_vectors(prm_file_t *file, int16_t len, const char *what, float *radius) {
 	const uint8_t *p = prm_take(file, len, PRM_VERTEX_BYTES, what);
 	vec3_t *v = (vec3_t *)mem_hunk_alloc(len * sizeof(vec3_t));
 	for (int32_t i = 0; i < len; i++, p += PRM_VERTEX_BYTES) {
 		int16_t c[3] = {get_i16_be(p), get_i16_be(p + 2), get_i16_be(p + 4)};
-		v[i] = prm_vec3(c[0], c[1], c[2]);
+		v[i] = vec3(c[0], c[1], c[2]);
 		for (int16_t x : c) {
 			float a = x < 0 ? -(float)x : (float)x;
 			if (radius && a > *radius) {
@@ -190,18 +185,18 @@ static void prm_load_field(const prm_field_t *f, const uint8_t *src, uint8_t *ds
 			memcpy(d + 2 * k, s + 2 * k, 2);
 			break;
 		case PRM_FIELD_COLOUR: {
-			rgba_t c = {s[4 * k], s[4 * k + 1], s[4 * k + 2], 255};
+			rgba_t c = rgba_full_alpha(rgba(s[4 * k], s[4 * k + 1], s[4 * k + 2], s[4 * k + 3]));
 			memcpy(d + 4 * k, &c, 4);
 			break;
 		}
 		case PRM_FIELD_VEC3_S32: {
 			const uint8_t *q = s + 16 * k;
-			vec3_t v = prm_vec3((float)get_i32_be(q), (float)get_i32_be(q + 4), (float)get_i32_be(q + 8));
+			vec3_t v = vec3((float)get_i32_be(q), (float)get_i32_be(q + 4), (float)get_i32_be(q + 8));
 			memcpy(d + 12 * k, &v, 12);
 			break;
 		}
 		case PRM_FIELD_VEC3_S16: {
-			vec3_t v = prm_vec3(get_i16_be(s), get_i16_be(s + 2), get_i16_be(s + 4));
+			vec3_t v = vec3(get_i16_be(s), get_i16_be(s + 2), get_i16_be(s + 4));
 			memcpy(d, &v, 12);
 			break;
 		}
@@ -213,15 +208,13 @@ static object_t *prm_load_object(prm_file_t *file, texture_list_t tl) {
 	object_t *object = (object_t *)mem_hunk_alloc_aligned(sizeof(object_t));
 	const uint8_t *h = prm_take(file, 1, PRM_HEADER_BYTES, "header");
 	memcpy(object->name, h, OBJECT_NAME_LEN);
-	for (int i = 0; i < 4; i++) {
-		object->mat.m[i * 5] = 1.0f;
-	}
+	object->mat = mat4_identity();
 	object->vertices_len = get_i16_be(h + 16);
 	object->normals_len = get_i16_be(h + 24);
 	object->primitives_len = get_i16_be(h + 32);
 	object->flags = get_u32_be(h + 52);
 	object->header_value = get_i16_be(h + 56);
-	object->origin = prm_vec3((float)get_i32_be(h + 84), (float)get_i32_be(h + 88), (float)get_i32_be(h + 92));
+	object->origin = vec3((float)get_i32_be(h + 84), (float)get_i32_be(h + 88), (float)get_i32_be(h + 92));
 	if (object->vertices_len < 0 || object->normals_len < 0 || object->primitives_len < 0) {
 		die("PRM file %s: object \"%s\" has a negative count", file->path, object->name);
 	}
@@ -276,4 +269,103 @@ object_t *object_load_prm(const char *path, texture_list_t tl) {
 	}
 	mem_temp_free(data);
 	return first;
+}
+
+// One drawable polygon of a record: its corners, their uvs and colours.
+typedef struct {
+	uint32_t corners;
+	const uint16_t *coords;
+	prm_uv_t uv[4];
+	rgba_t color[4];
+	uint16_t texture;
+} object_face_t;
+
+static void object_face_flat(object_face_t *face, uint32_t corners, const uint16_t *coords, const rgba_t *colors,
+	uint32_t colors_len) {
+	face->corners = corners;
+	face->coords = coords;
+	for (uint32_t i = 0; i < corners; i++) {
+		face->color[i] = colors[colors_len == 1 ? 0 : i];
+	}
+	face->texture = render_default_texture;
+}
+
+static void object_face_textured(object_face_t *face, uint32_t corners, const uint16_t *coords, const prm_uv_t *uv,
+	const rgba_t *colors, uint32_t colors_len, uint16_t texture) {
+	object_face_flat(face, corners, coords, colors, colors_len);
+	memcpy(face->uv, uv, corners * sizeof(prm_uv_t));
+	face->texture = texture;
+}
+
+// Fills the face of a drawable polygon record; false for any other type.
+static bool object_face(const prm_primitive_t *prm, object_face_t *face) {
+	switch (prm->header.type) {
+	case PRM_TYPE_F3: object_face_flat(face, 3, prm->f3.coords, &prm->f3.color, 1); return true;
+	case PRM_TYPE_F4: object_face_flat(face, 4, prm->f4.coords, &prm->f4.color, 1); return true;
+	case PRM_TYPE_G3: object_face_flat(face, 3, prm->g3.coords, prm->g3.color, 3); return true;
+	case PRM_TYPE_G4: object_face_flat(face, 4, prm->g4.coords, prm->g4.color, 4); return true;
+	case PRM_TYPE_FT3:
+		object_face_textured(face, 3, prm->ft3.coords, prm->ft3.uv, &prm->ft3.color, 1, prm->ft3.texture);
+		return true;
+	case PRM_TYPE_FT4:
+		object_face_textured(face, 4, prm->ft4.coords, prm->ft4.uv, &prm->ft4.color, 1, prm->ft4.texture);
+		return true;
+	case PRM_TYPE_GT3:
+		object_face_textured(face, 3, prm->gt3.coords, prm->gt3.uv, prm->gt3.color, 3, prm->gt3.texture);
+		return true;
+	case PRM_TYPE_GT4:
+		object_face_textured(face, 4, prm->gt4.coords, prm->gt4.uv, prm->gt4.color, 4, prm->gt4.texture);
+		return true;
+	default:
+		return false;
+	}
+}
+
+static vertex_t object_vertex(const object_t *object, const object_face_t *face, uint32_t corner) {
+	vertex_t v = {};
+	v.pos = object->vertices[face->coords[corner]];
+	v.uv = vec2(face->uv[corner].u, face->uv[corner].v);
+	v.color = face->color[corner];
+	return v;
+}
+
+// Corners in the reverse of the file's order; a quad is split along its
+// P1-P2 diagonal.
+static void object_draw_face(const object_t *object, const object_face_t *face) {
+	triangle_t tri = {{object_vertex(object, face, 2), object_vertex(object, face, 1), object_vertex(object, face, 0)}};
+	render_add_triangles(tri, face->texture);
+	if (face->corners == 4) {
+		triangle_t second = {{object_vertex(object, face, 2), object_vertex(object, face, 3), object_vertex(object, face, 1)}};
+		render_add_triangles(second, face->texture);
+	}
+}
+
+// A type-10 sprite hangs from its vertex, a type-11 sprite stands on it
+// (world y grows downward).
+static void object_draw_sprite(const object_t *object, const prm_sprite_t *sprite) {
+	vec3_t pos = object->vertices[sprite->coord];
+	int32_t half = sprite->type == PRM_TYPE_SPRITE_TOP ? sprite->height >> 1 : (-sprite->height) >> 1;
+	pos.y += (float)half;
+	render_add_sprite(pos, vec2i(sprite->width, sprite->height), sprite->color, sprite->texture);
+}
+
+void object_render(object_t *object, mat4_t *mat) {
+	render_model_matrix(mat);
+	render_model_push();
+	uint8_t *p = object->primitives;
+	for (int32_t i = 0; i < object->primitives_len; i++) {
+		prm_primitive_t prm = prm_primitive_get(p);
+		object_face_t face = {};
+		if (object_face(&prm, &face)) {
+			object_draw_face(object, &face);
+		} else if (prm.header.type == PRM_TYPE_SPRITE_TOP || prm.header.type == PRM_TYPE_SPRITE_BOTTOM) {
+			object_draw_sprite(object, &prm.sprite);
+		} else {
+			// The types with normals and the point types are not drawn: the
+			// walk ends at the first of them.
+			break;
+		}
+		p += prm_primitive_size(prm.header.type);
+	}
+	render_model_pop();
 }
