@@ -13,11 +13,15 @@ std::string test_temp_dir(const char *name) {
 	return p.string() + "/";
 }
 
-std::string test_asset_dir(const char *name) {
+void test_assets_from(const std::string &dir) {
 	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
-	std::string dir = test_temp_dir(name);
 	std::filesystem::current_path(dir);
 	path_assets = "";
 	platform_path_buffer = path_buffer;
+}
+
+std::string test_asset_dir(const char *name) {
+	std::string dir = test_temp_dir(name);
+	test_assets_from(dir);
 	return dir;
 }

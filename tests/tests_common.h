@@ -10,5 +10,7 @@ std::string test_temp_dir(const char *name);
 // becomes the current directory and the asset path is left empty, so asset
 // names resolve inside it. Returns the directory.
 std::string test_asset_dir(const char *name);
+// The same for an existing directory.
+void test_assets_from(const std::string &dir);
 
 #endif
