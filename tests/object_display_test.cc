@@ -334,3 +334,11 @@ TEST_F(Display, SpritesHangFromOrStandOnTheirVertex) {
 		EXPECT_EQ(pixel_at(vec3(40, top ? 90 : -90, 1000)), (pixel_t{128, 128, 128})) << type;
 	}
 }
+
+TEST(DisplayFlavour, HdSavePictureOfTheFlavour) {
+	const texture_hd_t *hd = texture_hd_find("korvane/common/alopt.cmp", 8);
+	ASSERT_NE(hd, nullptr);
+	EXPECT_STREQ(hd->file, FLAVOUR_MINIGL ? "korvane/tazmornGFX/SAVE_MINIGLtazmorn_HD.tim"
+		: "korvane/tazmornGFX/SAVE_EGLtazmorn_HD.tim");
+	EXPECT_EQ(hd->size_rule, TEXTURE_HD_DOUBLE_HEIGHT);
+}

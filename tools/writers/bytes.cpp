@@ -51,7 +51,8 @@ void bytes_write_file(const std::string &path, const bytes_t &b) {
 		std::filesystem::create_directories(p.parent_path());
 	}
 	FILE *f = fopen(path.c_str(), "wb");
-	if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) {
+	// An empty vector may hold no buffer at all: write nothing then.
+	if (!f || (!b.empty() && fwrite(b.data(), 1, b.size(), f) != b.size()) || fclose(f) != 0) {
 		fprintf(stderr, "korvane-mkdata: cannot write %s\n", path.c_str());
 		exit(1);
 	}
