@@ -23,6 +23,10 @@ void bytes_put_str(bytes_t &b, const char *s, size_t field_len);
 // generator with a message on failure.
 void bytes_write_file(const std::string &path, const bytes_t &b);
 
+// Save file (big-endian, 1332 bytes): the record with its built-in
+// defaults; tests patch single fields at their offsets.
+bytes_t save_file_default(void);
+
 #endif
 
 // Sound bank (.vb): 16-byte ADPCM blocks. One history runs across the whole
