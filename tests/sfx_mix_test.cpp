@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
+#include <thread>
 
+#include "audio_device.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
 #include "mem.h"
@@ -463,4 +465,44 @@ TEST_F(Sfx, OverrideTakesTheWholeOutput) {
 	EXPECT_EQ(override_calls, 1);
 	EXPECT_FLOAT_EQ(out[0], S);
 	EXPECT_EQ(node->position.load(), 2.0f);
+}
+
+// The main thread takes, places and stops nodes while the audio thread
+// mixes them: every output stays a bounded number.
+TEST_F(Sfx, MixerRunsBesideNodeChanges) {
+	std::atomic<bool> done{false};
+	std::atomic<bool> bad{false};
+	std::thread mixer([&] {
+		float out[512];
+		while (!done.load()) {
+			audio_device_lock();
+			sfx_mix(out, 512);
+			audio_device_unlock();
+			for (float f : out) {
+				if (!(fabsf(f) <= 16.0f)) {
+					bad = true;
+				}
+			}
+		}
+	});
+	srand(7);
+	vec3_t v = {0, 0, 0};
+	for (int i = 0; i < 20000; i++) {
+		uint32_t id = (uint32_t)(i % 31);
+		vec3_t p = {(float)(i % 700) * 3.0f, 0.0f, (float)(i % 300)};
+		sfx_play_at(id, &p, &v, 1.0f);
+		if (i % 7 == 0) {
+			sfx_t *loop = sfx_loop_reserve(id);
+			sfx_node_place(loop, &p, &v, 0.5f);
+			loop->pitch = (i % 14 == 0) ? -2.0f : 3.5f;
+		}
+		if (i % 50 == 0) {
+			sfx_pause();
+			sfx_unpause();
+			sfx_reset();
+		}
+	}
+	done = true;
+	mixer.join();
+	EXPECT_FALSE(bad.load());
 }
