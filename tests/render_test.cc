@@ -101,9 +101,9 @@ protected:
 		white = solid_texture(8, 8, rgba(255, 255, 255, 255));
 	}
 	void TearDown() override {
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 		render_frame_end();
 		render_texture_truncate(mark);
-		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 	}
 	uint16_t mark = 0;
 	uint16_t white = 0;
@@ -237,6 +237,15 @@ TEST_F(Render, TextureUpdateReplacesTheImage) {
 	render_add_rect(vec2i(0, 0), vec2i(32, 32), NEUTRAL, tex);
 	render_flush();
 	EXPECT_EQ(read_pixel(16, 16), (pixel_t{0, 0, 255}));
+
+	// A padded texture takes the new image in its top-left corner.
+	uint16_t padded = solid_texture(12, 10, rgba(255, 0, 0, 255));
+	std::vector<rgba_t> green(12 * 10, rgba(0, 255, 0, 255));
+	render_texture_update(padded, green.data());
+	render_add_rect(vec2i(100, 0), vec2i(100, 100), NEUTRAL, padded);
+	render_flush();
+	EXPECT_EQ(read_pixel(110, 10), (pixel_t{0, 255, 0}));
+	EXPECT_EQ(read_pixel(190, 90), (pixel_t{0, 255, 0}));
 }
 
 TEST_F(Render, BlendModes) {
