@@ -4,7 +4,7 @@
 #include <math.h>
 
 #include "audio_device.h"
-#include "korvane/camera.h"
+#include "korvane/game_state.h"
 #include "korvane/save.h"
 #include "mem.h"
 #include "platform.h"
@@ -48,12 +48,6 @@ static int sfx_mixer_engine(void) {
 // The A1222 neither starts loops nor places sounds.
 static int sfx_placement_enabled(void) {
 	return machine_without_spe != 0;
-}
-
-// The race camera; switched to the game state's camera once it exists.
-static camera_t sfx_camera_standin;
-static camera_t *sfx_camera(void) {
-	return &sfx_camera_standin;
 }
 
 static int16_t sfx_clamp_s16(int64_t v) {
@@ -244,7 +238,7 @@ void sfx_node_place(sfx_t *node, const vec3_t *position, const vec3_t *velocity,
 	if (!sfx_placement_enabled()) {
 		return;
 	}
-	const camera_t *camera = sfx_camera();
+	const camera_t *camera = &game_state.camera;
 	vec3_t d = {
 		camera->position.x - position->x,
 		camera->position.y - position->y,
