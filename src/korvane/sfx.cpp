@@ -62,7 +62,11 @@ static int16_t sfx_clamp_s16(int64_t v) {
 
 void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 	uint32_t blocks = len / VAG_BLOCK_BYTES;
-	int16_t *samples = (int16_t *)mem_hunk_alloc(blocks * VAG_BLOCK_SAMPLES * sizeof(int16_t));
+	uint64_t sample_bytes = (uint64_t)blocks * VAG_BLOCK_SAMPLES * sizeof(int16_t);
+	if (sample_bytes > UINT32_MAX) {
+		die("Sound bank too large: %s", SFX_BANK_PATH);
+	}
+	int16_t *samples = (int16_t *)mem_hunk_alloc((uint32_t)sample_bytes);
 
 	// The table grows in place at the end of the hunk as regions start;
 	// nothing else allocates while the bank decodes.
@@ -73,8 +77,8 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 
 	// The history runs on across blocks and regions; it holds the unclamped
 	// sums, which crafted blocks drive far past 16 bits.
-	int32_t h1 = 0;
-	int32_t h2 = 0;
+	int64_t h1 = 0;
+	int64_t h2 = 0;
 	int16_t *out = samples;
 	for (uint32_t b = 0; b < blocks; b++) {
 		const uint8_t *block = bytes + b * VAG_BLOCK_BYTES;
@@ -103,7 +107,7 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 			int64_t s = t + ((h1 * c1 + h2 * c2) >> 14);
 			*out++ = sfx_clamp_s16(s);
 			h2 = h1;
-			h1 = (int32_t)s;
+			h1 = s;
 		}
 
 		if (flags & VAG_REGION_END) {
