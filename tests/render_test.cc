@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "korvane/track.h"
 #include "mem.h"
 #include "render.h"
 
@@ -115,6 +116,8 @@ TEST(RenderLayout, VertexSizeOfTheFlavour) {
 	EXPECT_EQ(offsetof(vertex_t, color) - offsetof(vertex_t, pos), 20u);
 	EXPECT_EQ(sizeof(triangle_t), 3 * sizeof(vertex_t));
 	EXPECT_EQ(sizeof(rgba_t), 4u);
+	// Track faces embed two triangles.
+	EXPECT_EQ(sizeof(track_face_t), FLAVOUR_MINIGL ? 208u : 160u);
 }
 
 TEST_F(Render, ProjectionsHoldTheirElements) {
