@@ -206,17 +206,17 @@ static constexpr int16_t mkdata_glyph_boxes[3][38][3] = {
 };
 
 // A font picture: each glyph's shape stretched over its box less a texel of
-// margin, white on transparency.
+// margin at the sides and the bottom, white on transparency.
 static bytes_t mkdata_font(int font, uint16_t w, uint16_t h, int16_t glyph_height) {
 	std::vector<uint16_t> words((size_t)w * h, 0x0000);
 	for (int g = 0; g < 38; g++) {
 		const int16_t *box = mkdata_glyph_boxes[font][g];
-		int inner_w = box[2] - 2, inner_h = glyph_height - 2;
+		int inner_w = box[2] - 2, inner_h = glyph_height - 1;
 		for (int y = 0; y < inner_h; y++) {
 			for (int x = 0; x < inner_w; x++) {
 				int row = y * 7 / inner_h, column = x * 5 / inner_w;
 				if (mkdata_glyph_shapes[g][row] & (0x10 >> column)) {
-					words[(size_t)(box[1] + 1 + y) * w + box[0] + 1 + x] = 0x7fff;
+					words[(size_t)(box[1] + y) * w + box[0] + 1 + x] = 0x7fff;
 				}
 			}
 		}
