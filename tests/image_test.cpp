@@ -299,7 +299,20 @@ TEST(Lz, WriterRoundTripsAndUsesBackReferences) {
 	// The second copy of the noise lies 7000 bytes back, inside the window.
 	mixed.insert(mixed.end(), pattern.begin(), pattern.begin() + 2000);
 	mixed.insert(mixed.end(), noise.begin(), noise.end());
-	struct { const bytes_t &data; double most; } cases[] = {{noise, 1.0}, {pattern, 0.3}, {runs, 0.3}, {mixed, 0.6}};
+	// Repeats of a noise block that lie 8192 bytes back (the farthest a copy
+	// reaches: that byte's window position is about to be overwritten) and
+	// one byte farther.
+	bytes_t far_noise(noise.begin(), noise.end());
+	far_noise.resize(8192 + 18);
+	for (size_t i = 0; i < far_noise.size(); i++) {
+		seed = seed * 1103515245 + 12345;
+		far_noise[i] = i < 8192 ? (uint8_t)(seed >> 16) : far_noise[i - 8192];
+	}
+	bytes_t farther(far_noise.begin(), far_noise.begin() + 8193);
+	farther.insert(farther.end(), farther.begin(), farther.begin() + 18);
+	struct { const bytes_t &data; double most; } cases[] = {
+		{noise, 1.0}, {pattern, 0.3}, {runs, 0.3}, {mixed, 0.6}, {far_noise, 1.0}, {farther, 1.0},
+	};
 	for (auto c : cases) {
 		bytes_t stream = lz_encode(c.data);
 		EXPECT_EQ(unpack(stream, (uint32_t)c.data.size()), c.data);
