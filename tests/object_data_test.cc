@@ -154,3 +154,45 @@ TEST_P(Data, DroidParticlesAndWeapons) {
 INSTANTIATE_TEST_SUITE_P(Enhanced, Data, testing::Values(1, 0), [](const testing::TestParamInfo<int> &info) {
 	return std::string(info.param ? "Enhanced" : "Plain");
 });
+
+namespace {
+
+bool near_colour(pixel_t p, rgba_t c) {
+	return abs(p.r - c.r) <= 3 && abs(p.g - c.g) <= 3 && abs(p.b - c.b) <= 3;
+}
+
+}  // namespace
+
+// With back faces culled, a closed model shows the faces on its near side:
+// the generated models face outward.
+TEST_P(Data, ClosedModelsShowTheirNearFaces) {
+	texture_list_t boxes_list = texture_list_load_cmp("korvane/common/alcol.cmp");
+	object_t *box = object_load_prm("korvane/common/alcol.prm", boxes_list);
+	std::vector<rgba_t> near_faces, far_faces;
+	uint8_t *p = box->primitives;
+	for (int i = 0; i < box->primitives_len; i++) {
+		prm_primitive_t prm = prm_primitive_get(p);
+		ASSERT_EQ(prm.header.type, PRM_TYPE_F3);
+		float z = box->vertices[prm.f3.coords[0]].z;
+		if (z == box->vertices[prm.f3.coords[1]].z && z == box->vertices[prm.f3.coords[2]].z) {
+			(z < 0 ? near_faces : far_faces).push_back(prm.f3.color);
+		}
+		p += prm_primitive_size(PRM_TYPE_F3);
+	}
+	ASSERT_EQ(near_faces.size(), 2u);
+	ASSERT_EQ(far_faces.size(), 2u);
+
+	render_frame_begin();
+	render_view_3d(vec3(0, 0, 0), vec3(0, 0, 0));
+	render_set_cull_backface(true);
+	mat4_t m = mat4_identity();
+	mat4_position(&m, vec3(0, 0, 1000));
+	object_render(box, &m);
+	render_flush();
+	for (int dx : {-20, 20}) {
+		pixel_t seen = read_pixel(SCREEN_W / 2 + dx, SCREEN_H / 2 + 5);
+		EXPECT_TRUE(near_colour(seen, near_faces[0]) || near_colour(seen, near_faces[1])) << seen;
+		EXPECT_FALSE(near_colour(seen, far_faces[0]) || near_colour(seen, far_faces[1])) << seen;
+	}
+	render_frame_end();
+}

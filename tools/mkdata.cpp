@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "writers/writers.h"
@@ -117,6 +118,50 @@ static prm_write_object_t mkdata_object(const char *name, std::vector<std::vecto
 	o.name = name;
 	o.vertices = vertices;
 	return o;
+}
+
+// Turns every polygon to face away from its object's centre. The game draws
+// a polygon's corners in reverse order, and GL shows a triangle on the side
+// from which its drawn corners a, b, c run counter-clockwise: the side that
+// (b - a) x (c - a) points to.
+static void mkdata_face_outward(prm_write_object_t &o) {
+	double centre[3] = {0, 0, 0};
+	for (const std::vector<int16_t> &v : o.vertices) {
+		for (int i = 0; i < 3; i++) {
+			centre[i] += v[i] / (double)o.vertices.size();
+		}
+	}
+	for (prm_write_primitive_t &p : o.primitives) {
+		bool quad = p.type == 3 || p.type == 4 || p.type == 7 || p.type == 8;
+		if (!quad && p.type != 1 && p.type != 2 && p.type != 5 && p.type != 6) {
+			continue;
+		}
+		const std::vector<int16_t> &a = o.vertices[p.vertices[2]], &b = o.vertices[p.vertices[1]], &c = o.vertices[p.vertices[0]];
+		double u[3], w[3], side = 0;
+		for (int i = 0; i < 3; i++) {
+			u[i] = b[i] - a[i];
+			w[i] = c[i] - a[i];
+		}
+		double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+		for (int i = 0; i < 3; i++) {
+			side += n[i] * ((a[i] + b[i] + c[i]) / 3.0 - centre[i]);
+		}
+		if (side < 0) {
+			// A quad keeps its corner pattern with its middle corners swapped.
+			int x = quad ? 1 : 0, y = 2;
+			std::swap(p.vertices[x], p.vertices[y]);
+			std::swap(p.uv[x], p.uv[y]);
+			std::swap(p.colours[x], p.colours[y]);
+		}
+	}
+}
+
+// Model files of the objects, each facing outward.
+static bytes_t mkdata_prm(std::vector<prm_write_object_t> objects) {
+	for (prm_write_object_t &o : objects) {
+		mkdata_face_outward(o);
+	}
+	return prm_write(objects);
 }
 
 // A box of half sizes x, y, z: vertices 0-3 the top (y negative), 4-7 the
@@ -293,10 +338,10 @@ static void mkdata_ships(void) {
 		put(HD_DIR "allsh.cmp." + std::to_string(i) + ".tim", mkdata_picture(16, 16, i, true));
 	}
 	put("korvane/common/allsh.cmp", cmp_write(textures));
-	put("korvane/common/allsh.prm", prm_write(ships));
+	put("korvane/common/allsh.prm", mkdata_prm(ships));
 	put("korvane/common/alcol.cmp", cmp_write({mkdata_picture(8, 8, 3)}));
 	put(HD_DIR "alcol.cmp.0.tim", mkdata_picture(8, 8, 3, true));
-	put("korvane/common/alcol.prm", prm_write(boxes));
+	put("korvane/common/alcol.prm", mkdata_prm(boxes));
 
 	for (int i = 1; i <= 4; i++) {
 		put("korvane/textures/shad" + std::to_string(i) + ".tim", mkdata_shadow(16, 1 + i));
@@ -319,7 +364,7 @@ static void mkdata_droid(void) {
 	o.primitives.push_back(mkdata_prim(6, {8, 2, 3}, 55, 2));
 	o.primitives.push_back(mkdata_prim(6, {8, 0, 2}, 56, 2));
 	o.primitives.push_back(mkdata_prim(1, {4, 5, 6}, 57));
-	put("korvane/common/rescu.prm", prm_write({o}));
+	put("korvane/common/rescu.prm", mkdata_prm({o}));
 }
 
 // Particle pictures and the HD pictures of the enhanced spawns.
@@ -361,14 +406,14 @@ static prm_write_object_t mkdata_dart(const char *name, int16_t l, uint32_t seed
 // Weapon models, all textured from mine.cmp.
 static void mkdata_weapons(void) {
 	put("korvane/common/mine.cmp", cmp_write({mkdata_picture(16, 16, 70), mkdata_picture_paletted(8, 16, 16, 71)}));
-	put("korvane/common/rock.prm", prm_write({mkdata_dart("rock", 300, 70)}));
-	put("korvane/common/miss.prm", prm_write({mkdata_dart("miss", 400, 72)}));
-	put("korvane/common/mine.prm", prm_write({mkdata_octahedron("mine", 96, 6, 74)}));
-	put("korvane/common/shld.prm", prm_write({mkdata_octahedron("shld", 400, 5, 76)}));
+	put("korvane/common/rock.prm", mkdata_prm({mkdata_dart("rock", 300, 70)}));
+	put("korvane/common/miss.prm", mkdata_prm({mkdata_dart("miss", 400, 72)}));
+	put("korvane/common/mine.prm", mkdata_prm({mkdata_octahedron("mine", 96, 6, 74)}));
+	put("korvane/common/shld.prm", mkdata_prm({mkdata_octahedron("shld", 400, 5, 76)}));
 	prm_write_object_t bolt = mkdata_object("ebolt", {{-64, -64, 0}, {64, -64, 0}, {-64, 64, 0}, {64, 64, 0},
 		{0, -64, -64}, {0, -64, 64}, {0, 64, -64}, {0, 64, 64}});
 	bolt.primitives = {mkdata_prim(8, {0, 1, 2, 3}, 78, 0), mkdata_prim(8, {4, 5, 6, 7}, 79, 1)};
-	put("korvane/common/ebolt.prm", prm_write({bolt}));
+	put("korvane/common/ebolt.prm", mkdata_prm({bolt}));
 }
 
 // The sound bank: the 31 sounds of ids 0..30 in id order, one region each
