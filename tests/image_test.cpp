@@ -349,13 +349,21 @@ TEST(CmpDeathTest, BadHeadersEndTheProgramNamingTheFile) {
 	std::string dir = test_asset_dir("cmp-bad");
 	bytes_t many = {0xff, 0xff, 0, 0, 1, 0, 0, 0};
 	bytes_t huge = {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0};
+	bytes_t dense = cmp_write({bytes_t(17 * 8192, 'x')});
+	bytes_t too_dense = {1, 0, 0, 0, 17, 0, 0, 0, 0x80, 0x00};
 	bytes_t tiny = {1, 0};
 	bytes_write_file(dir + "many.cmp", many);
 	bytes_write_file(dir + "huge.cmp", huge);
 	bytes_write_file(dir + "tiny.cmp", tiny);
+	bytes_write_file(dir + "dense.cmp", dense);
+	bytes_write_file(dir + "too_dense.cmp", too_dense);
 	bytes_write_file(dir + "empty.cmp", {});
 	EXPECT_EXIT(cmp_load("many.cmp"), testing::ExitedWithCode(1), "CMP file many.cmp declares 65535 entries but holds 8 bytes");
-	EXPECT_EXIT(cmp_load("huge.cmp"), testing::ExitedWithCode(1), "CMP file huge.cmp unpacks to 4294967295 bytes");
+	EXPECT_EXIT(cmp_load("huge.cmp"), testing::ExitedWithCode(1), "CMP file huge.cmp declares 4294967295 bytes");
+	EXPECT_EXIT(cmp_load("too_dense.cmp"), testing::ExitedWithCode(1),
+		"CMP file too_dense.cmp declares 17 bytes, more than its 2 bytes of stream can hold");
+	// Runs of copies come close to the limit and still load.
+	mem_temp_free(cmp_load("dense.cmp"));
 	EXPECT_EXIT(cmp_load("tiny.cmp"), testing::ExitedWithCode(1), "CMP file tiny.cmp ends inside its header");
 	EXPECT_EXIT(cmp_load("empty.cmp"), testing::ExitedWithCode(1), "empty.cmp");
 	EXPECT_EXIT(cmp_load("missing.cmp"), testing::ExitedWithCode(1), "missing.cmp");

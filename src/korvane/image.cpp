@@ -207,6 +207,12 @@ cmp_t *cmp_load(const char *path) {
 	for (uint32_t i = 0; i < count; i++) {
 		total += get_u32_le(file + 4 + 4 * i);
 	}
+	// A copy token of 18 bits gives at most 18 bytes: no stream unpacks to
+	// more than 8 bytes per byte it holds.
+	if (total > 8 * (uint64_t)(len - header)) {
+		die("CMP file %s declares %llu bytes, more than its %u bytes of stream can hold", path,
+			(unsigned long long)total, len - (uint32_t)header);
+	}
 	uint64_t bytes = sizeof(cmp_t) + (uint64_t)count * (sizeof(uint8_t *) + sizeof(uint32_t)) + total;
 	if (bytes >= MEM_HUNK_BYTES) {
 		die("CMP file %s unpacks to %llu bytes, more than memory holds", path, (unsigned long long)total);
