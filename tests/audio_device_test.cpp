@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
@@ -73,11 +74,14 @@ TEST(AudioDevice, CallbackBeforeTheMixerIsInstalledWritesSilence) {
 	ASSERT_NE(audio_device_id(), 0u);
 	EXPECT_EQ(SDL_GetAudioDeviceStatus(audio_device_id()), SDL_AUDIO_PAUSED);
 	SDL_PauseAudioDevice(audio_device_id(), 0);
-	SDL_Delay(60);
+	std::string file = dir + "out.raw";
+	for (int t = 0; t < 3000 && std::filesystem::file_size(file) < 2 * 4 * 2 * AUDIO_DEVICE_FRAMES; t += 5) {
+		SDL_Delay(5);
+	}
 	audio_device_close();
 	SDL_Quit();
-	std::vector<float> out = read_floats(dir + "out.raw");
-	ASSERT_GE(out.size(), 2u * AUDIO_DEVICE_FRAMES);
+	std::vector<float> out = read_floats(file);
+	ASSERT_GE(out.size(), 2u * 2 * AUDIO_DEVICE_FRAMES);
 	for (float f : out) {
 		ASSERT_EQ(f, 0.0f);
 	}

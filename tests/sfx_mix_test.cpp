@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
+#include <thread>
 
+#include "audio_device.h"
+#include "korvane/game_state.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
 #include "mem.h"
@@ -63,6 +66,7 @@ protected:
 		machine_without_spe = 1;
 		save.sfx_volume = 1.0f;
 		save.music_volume = 1.0f;
+		memset(&game_state.camera, 0, sizeof(game_state.camera));
 		sfx_load();
 		sfx_set_mix_override(nullptr);
 	}
@@ -240,7 +244,7 @@ TEST_F(Sfx, PauseUnpauseReset) {
 	}
 }
 
-// The race camera stands at the origin facing +z, at rest.
+// The race camera stands at the origin at yaw 0, at rest.
 TEST_F(Sfx, PlacementVolumeByDistance) {
 	struct {
 		float distance;
@@ -281,6 +285,38 @@ TEST_F(Sfx, PlacementPanAndPitch) {
 		EXPECT_NEAR(node->pan_target.load(), c.pan, 1e-6f);
 		EXPECT_FLOAT_EQ(node->pitch.load(), c.pitch);
 		EXPECT_GE(node->pitch.load(), 0.0f);
+	}
+}
+
+TEST_F(Sfx, PlacementFollowsTheCamera) {
+	// camera at (1000, 0, 1000) at yaw a quarter turn: a sound along x from
+	// it is centred, +z (ahead at yaw 0) now sounds on the right
+	game_state.camera.position = {1000, 0, 1000};
+	game_state.camera.angles = {0, (float)M_PI / 2, 0};
+	struct {
+		vec3_t position;
+		float pan;
+	} cases[] = {{{5000, 0, 1000}, 0.0f}, {{1000, 0, 5000}, 1.0f}, {{1000, 0, -3000}, -1.0f}};
+	vec3_t v = {0, 0, 0};
+	for (auto &c : cases) {
+		sfx_t *node = sfx_node_take(0);
+		sfx_node_place(node, &c.position, &v, 1.0f);
+		EXPECT_NEAR(node->pan_target.load(), c.pan, 1e-5f);
+	}
+
+	// the camera flying at the sound raises the pitch like the sound flying
+	// at the camera; a cut (a jump over one tick) never gives a negative one
+	game_state.camera.position = {0, 0, 0};
+	vec3_t p = {0, 0, 1000};
+	struct {
+		vec3_t camera_velocity;
+		float pitch;
+	} doppler[] = {{{0, 0, 100}, 0.5f + 100.0f / 524288.0f}, {{0, 0, -3e6f}, 0.0f}, {{0, 0, 3e6f}, 0.5f + 3e6f / 524288.0f}};
+	for (auto &c : doppler) {
+		game_state.camera.real_velocity = c.camera_velocity;
+		sfx_t *node = sfx_node_take(0);
+		sfx_node_place(node, &p, &v, 1.0f);
+		EXPECT_FLOAT_EQ(node->pitch.load(), c.pitch);
 	}
 }
 
@@ -463,4 +499,44 @@ TEST_F(Sfx, OverrideTakesTheWholeOutput) {
 	EXPECT_EQ(override_calls, 1);
 	EXPECT_FLOAT_EQ(out[0], S);
 	EXPECT_EQ(node->position.load(), 2.0f);
+}
+
+// The main thread takes, places and stops nodes while the audio thread
+// mixes them: every output stays a bounded number.
+TEST_F(Sfx, MixerRunsBesideNodeChanges) {
+	std::atomic<bool> done{false};
+	std::atomic<bool> bad{false};
+	std::thread mixer([&] {
+		float out[512];
+		while (!done.load()) {
+			audio_device_lock();
+			sfx_mix(out, 512);
+			audio_device_unlock();
+			for (float f : out) {
+				if (!(fabsf(f) <= 16.0f)) {
+					bad = true;
+				}
+			}
+		}
+	});
+	srand(7);
+	vec3_t v = {0, 0, 0};
+	for (int i = 0; i < 20000; i++) {
+		uint32_t id = (uint32_t)(i % 31);
+		vec3_t p = {(float)(i % 700) * 3.0f, 0.0f, (float)(i % 300)};
+		sfx_play_at(id, &p, &v, 1.0f);
+		if (i % 7 == 0) {
+			sfx_t *loop = sfx_loop_reserve(id);
+			sfx_node_place(loop, &p, &v, 0.5f);
+			loop->pitch = (i % 14 == 0) ? -2.0f : 3.5f;
+		}
+		if (i % 50 == 0) {
+			sfx_pause();
+			sfx_unpause();
+			sfx_reset();
+		}
+	}
+	done = true;
+	mixer.join();
+	EXPECT_FALSE(bad.load());
 }

@@ -4,7 +4,7 @@
 #include <math.h>
 
 #include "audio_device.h"
-#include "korvane/camera.h"
+#include "korvane/game_state.h"
 #include "korvane/save.h"
 #include "mem.h"
 #include "platform.h"
@@ -50,12 +50,6 @@ static int sfx_placement_enabled(void) {
 	return machine_without_spe != 0;
 }
 
-// The race camera; switched to the game state's camera once it exists.
-static camera_t sfx_camera_standin;
-static camera_t *sfx_camera(void) {
-	return &sfx_camera_standin;
-}
-
 static int16_t sfx_clamp_s16(int64_t v) {
 	if (v < -32768) {
 		return -32768;
@@ -68,7 +62,11 @@ static int16_t sfx_clamp_s16(int64_t v) {
 
 void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 	uint32_t blocks = len / VAG_BLOCK_BYTES;
-	int16_t *samples = (int16_t *)mem_hunk_alloc(blocks * VAG_BLOCK_SAMPLES * sizeof(int16_t));
+	uint64_t sample_bytes = (uint64_t)blocks * VAG_BLOCK_SAMPLES * sizeof(int16_t);
+	if (sample_bytes > UINT32_MAX) {
+		die("Sound bank too large: %s", SFX_BANK_PATH);
+	}
+	int16_t *samples = (int16_t *)mem_hunk_alloc((uint32_t)sample_bytes);
 
 	// The table grows in place at the end of the hunk as regions start;
 	// nothing else allocates while the bank decodes.
@@ -79,8 +77,8 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 
 	// The history runs on across blocks and regions; it holds the unclamped
 	// sums, which crafted blocks drive far past 16 bits.
-	int32_t h1 = 0;
-	int32_t h2 = 0;
+	int64_t h1 = 0;
+	int64_t h2 = 0;
 	int16_t *out = samples;
 	for (uint32_t b = 0; b < blocks; b++) {
 		const uint8_t *block = bytes + b * VAG_BLOCK_BYTES;
@@ -109,7 +107,7 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 			int64_t s = t + ((h1 * c1 + h2 * c2) >> 14);
 			*out++ = sfx_clamp_s16(s);
 			h2 = h1;
-			h1 = (int32_t)s;
+			h1 = s;
 		}
 
 		if (flags & VAG_REGION_END) {
@@ -244,7 +242,7 @@ void sfx_node_place(sfx_t *node, const vec3_t *position, const vec3_t *velocity,
 	if (!sfx_placement_enabled()) {
 		return;
 	}
-	const camera_t *camera = sfx_camera();
+	const camera_t *camera = &game_state.camera;
 	vec3_t d = {
 		camera->position.x - position->x,
 		camera->position.y - position->y,
