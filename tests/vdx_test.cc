@@ -49,6 +49,9 @@ std::string audio_source(int rate) {
 	return buf;
 }
 
+// A correct build measures 48 to 54 dB (Y and chroma, the worst picture of
+// each fixture); the rounding of the dequantiser and the premultiplied IDCT
+// keep it off bit-exact. A wrong code table or motion rule gives under 20.
 struct VideoCase {
 	const char *name;
 	std::string args;
@@ -57,17 +60,17 @@ struct VideoCase {
 
 TEST_F(VdxTest, VideoMatchesFfmpeg) {
 	std::vector<VideoCase> cases = {
-		{"v_ipb.m1v", video_source("160x120", "25", "1") + "-c:v mpeg1video -b:v 300k -g 12 -bf 2 -f mpeg1video", 36},
-		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 40},
-		{"v_slices.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 300k -g 6 -bf 1 -ps 600 -scan_offset 1 -f mpeg1video", 36},
+		{"v_ipb.m1v", video_source("160x120", "25", "1") + "-c:v mpeg1video -b:v 300k -g 12 -bf 2 -f mpeg1video", 45},
+		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 45},
+		{"v_slices.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 300k -g 6 -bf 1 -ps 600 -scan_offset 1 -f mpeg1video", 45},
 		{"v_matrices.m1v", video_source("96x64", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 6 -bf 2 "
 			"-intra_matrix 8,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,"
 			"20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20 "
 			"-inter_matrix 16,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,"
-			"18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18 -f mpeg1video", 36},
-		{"v_mb_quant.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 12 -bf 2 -mbd rd -mpv_flags +qp_rd -f mpeg1video", 36},
-		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 36},
-		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 34},
+			"18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18 -f mpeg1video", 45},
+		{"v_mb_quant.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 12 -bf 2 -mbd rd -mpv_flags +qp_rd -f mpeg1video", 45},
+		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 45},
+		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 45},
 	};
 	for (const VideoCase &c : cases) {
 		std::string path = make_fixture(c.name, c.args);
@@ -237,12 +240,14 @@ TEST_F(VdxTest, PlayerMatchesFfmpegCountsAndPictures) {
 	for (size_t i = 0; i < ref.size(); i++) {
 		min_y = std::min(min_y, vdx_ref_psnr(run.pictures[i].data(), ref[i].data(), 160 * 120));
 	}
+	printf("ps_main.mpeg through the player: min PSNR Y %.1f dB\n", min_y);
 	EXPECT_GE(min_y, 45.0);
 	int32_t channels = 0;
 	std::vector<float> ref_audio = vdx_ref_ffmpeg_audio(path, &channels);
 	ASSERT_EQ(channels, 2);
 	for (int ch = 0; ch < 2; ch++) {
 		vdx_ref_match_t m = vdx_ref_compare_audio(run.samples, ch, ref_audio, 2, ch);
+		printf("ps_main.mpeg through the player: ch %d SNR %.1f dB gain %.4f\n", ch, m.snr_db, m.gain);
 		EXPECT_GE(m.snr_db, 30.0);
 		EXPECT_NEAR(m.gain, 1.0, 0.02);
 	}
