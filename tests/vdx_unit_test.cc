@@ -218,6 +218,65 @@ TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
 	EXPECT_EQ(vdx_player_width(player), 0);
 }
 
+// A 44.1 kHz stereo layer II stream of silent frames at 128 kbit/s.
+vdx_bytes_t silent_frames(int count, int crc, int rate_index, int mode) {
+	BitWriter w;
+	for (int f = 0; f < count; f++) {
+		size_t start = w.bytes.size();
+		w.put(0xFFF, 12);
+		w.put(1, 1);
+		w.put(2, 2);
+		w.put(crc ? 0 : 1, 1);
+		w.put(8, 4);
+		w.put(rate_index, 2);
+		w.put(0, 1);
+		w.put(0, 1);
+		w.put(mode, 2);
+		w.put(0, 2);
+		w.put(0, 4);
+		if (crc) {
+			w.put(0, 16);
+		}
+		size_t size = 144000 * 128 / (rate_index == 0 ? 44100 : 48000);
+		while (w.bytes.size() < start + size) {
+			w.put(0, 8);
+		}
+	}
+	return w.bytes;
+}
+
+// Video packets of filler after the sequence header, then the first audio
+// packet: looking for audio piles the video up in its input.
+TEST_F(VdxUnitTest, LooselyInterleavedMovieAborts) {
+	BitWriter w;
+	put_headers(w);
+	BitWriter video;
+	video.start(VDX_START_SEQUENCE);
+	video.raw({0x02, 0x00, 0x20, 0x13, 0xFF, 0xFF, 0xE0, 0x18});
+	for (int i = 0; i < 200; i++) {
+		video.put(0, 8);
+	}
+	auto put_packet = [&w](int type, const vdx_bytes_t &payload) {
+		w.start((uint8_t)type);
+		w.put((uint32_t)payload.size() + 1, 16);
+		w.put(0x0F, 8);
+		for (uint8_t b : payload) {
+			w.put(b, 8);
+		}
+	};
+	put_packet(VDX_PACKET_VIDEO_1, video.bytes);
+	for (int i = 0; i < 80; i++) {
+		put_packet(VDX_PACKET_VIDEO_1, vdx_bytes_t(4000, 0x55));
+	}
+	put_packet(VDX_PACKET_AUDIO_1, silent_frames(1, 0, 0, 0));
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	std::string path = vdx_ref_temp_dir("vdx_loose") + "loose.mpeg";
+	vdx_ref_write(path, w.bytes);
+	EXPECT_EXIT(vdx_open_file(path.c_str()), testing::ExitedWithCode(1), "vdx_mpeg needed to realloc");
+}
+
 // Hand-made video: 32 x 32 pixels, an I picture of flat blocks, then
 // pictures chosen by the caller.
 const char *const DC_LUMA_CODES[9] = {"100", "00", "01", "101", "110", "1110", "11110", "111110", "1111110"};
@@ -496,33 +555,6 @@ TEST_F(VdxUnitTest, RequantisedThreeLevels) {
 	EXPECT_EQ(out[2], -32768);
 	vdx_audio_requantize(&three, 63, codes, out);
 	EXPECT_EQ(out[0], 0);
-}
-
-// A 44.1 kHz stereo layer II stream of silent frames at 128 kbit/s.
-vdx_bytes_t silent_frames(int count, int crc, int rate_index, int mode) {
-	BitWriter w;
-	for (int f = 0; f < count; f++) {
-		size_t start = w.bytes.size();
-		w.put(0xFFF, 12);
-		w.put(1, 1);
-		w.put(2, 2);
-		w.put(crc ? 0 : 1, 1);
-		w.put(8, 4);
-		w.put(rate_index, 2);
-		w.put(0, 1);
-		w.put(0, 1);
-		w.put(mode, 2);
-		w.put(0, 2);
-		w.put(0, 4);
-		if (crc) {
-			w.put(0, 16);
-		}
-		size_t size = 144000 * 128 / (rate_index == 0 ? 44100 : 48000);
-		while (w.bytes.size() < start + size) {
-			w.put(0, 8);
-		}
-	}
-	return w.bytes;
 }
 
 TEST_F(VdxUnitTest, AudioFrameSizesAndClock) {
