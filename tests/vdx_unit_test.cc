@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include "mem.h"
@@ -218,22 +219,26 @@ TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
 	EXPECT_EQ(vdx_player_width(player), 0);
 }
 
+// MPEG-1 layer II frame header: bit-rate code, sample-rate index, mode;
+// no padding, mode extension 0.
+void put_audio_header(BitWriter &w, int crc, int bitrate_code, int rate_index, int mode) {
+	w.put(0xFFF, 12);
+	w.put(1, 1);
+	w.put(2, 2);
+	w.put(crc ? 0 : 1, 1);
+	w.put(bitrate_code, 4);
+	w.put(rate_index, 2);
+	w.put(0, 2);
+	w.put(mode, 2);
+	w.put(0, 6);
+}
+
 // A 44.1 kHz stereo layer II stream of silent frames at 128 kbit/s.
 vdx_bytes_t silent_frames(int count, int crc, int rate_index, int mode) {
 	BitWriter w;
 	for (int f = 0; f < count; f++) {
 		size_t start = w.bytes.size();
-		w.put(0xFFF, 12);
-		w.put(1, 1);
-		w.put(2, 2);
-		w.put(crc ? 0 : 1, 1);
-		w.put(8, 4);
-		w.put(rate_index, 2);
-		w.put(0, 1);
-		w.put(0, 1);
-		w.put(mode, 2);
-		w.put(0, 2);
-		w.put(0, 4);
+		put_audio_header(w, crc, 8, rate_index, mode);
 		if (crc) {
 			w.put(0, 16);
 		}
@@ -584,6 +589,58 @@ TEST_F(VdxUnitTest, AudioRejectsAnotherSampleRateButNotAnotherMode) {
 	EXPECT_EQ(blocks, 3);
 	EXPECT_EQ(d->samplerate_index, 0);
 	EXPECT_EQ(d->mode, 1);
+}
+
+// Mono 192 kbit/s frames holding one non-zero sample, in subband 7k of
+// frame k: each frame's output is the synthesis filter's impulse response
+// for that subband, which exposes every window value and matrix row.
+vdx_bytes_t impulse_frames(void) {
+	static const int allocation_bits[30] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+		2, 2, 2, 2, 2, 2, 2};
+	BitWriter w;
+	for (int frame = 0; frame < 8; frame++) {
+		size_t start = w.bytes.size();
+		put_audio_header(w, 0, 10, 0, 3); // 192 kbit/s mono
+		int subband = frame < 4 ? frame * 7 : -1;
+		for (int sb = 0; sb < 30; sb++) {
+			w.put(sb == subband, allocation_bits[sb]); // code 1: 3 levels
+		}
+		if (subband >= 0) {
+			w.put(2, 2); // one scale factor for the frame
+			w.put(0, 6);
+			for (int granule = 0; granule < 12; granule++) {
+				w.put(granule == 0 ? 2 + 3 + 9 : 1 + 3 + 9, 5); // codes (2, 1, 1) or (1, 1, 1)
+			}
+		}
+		w.align();
+		while (w.bytes.size() < start + 626) {
+			w.put(0, 8);
+		}
+	}
+	return w.bytes;
+}
+
+TEST_F(VdxUnitTest, SynthesisImpulseResponsesMatchFfmpeg) {
+	std::string path = vdx_ref_temp_dir("vdx_impulse") + "impulse.mp2";
+	vdx_ref_write(path, impulse_frames());
+	std::vector<float> ours = vdx_ref_decode_audio_es(path);
+	int32_t channels = 0;
+	std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &channels);
+	ASSERT_EQ(channels, 1);
+	ASSERT_EQ(ref.size(), 8u * 1152);
+	ASSERT_EQ(ours.size(), 2 * ref.size());
+	// Three levels requantise to 3/4 of the standard's value, and the output
+	// divisor 32767 x 65536 adds 32768 / 32767; what is left is rounding, far
+	// below one unit (2^-16) of a window value
+	double gain = 0.75 * 32768.0 / 32767.0;
+	double peak = 0, worst = 0;
+	for (size_t i = 0; i < ref.size(); i++) {
+		peak = std::max(peak, (double)fabsf(ref[i]));
+		worst = std::max(worst, fabs(ours[2 * i] / gain - ref[i]));
+	}
+	printf("impulse responses: peak %.3f, largest difference %.2e\n", peak, worst);
+	EXPECT_GT(peak, 0.5);
+	EXPECT_LT(worst, 1e-5);
 }
 
 TEST_F(VdxUnitTest, MonoGivesEqualChannels) {
