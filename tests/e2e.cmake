@@ -1,0 +1,16 @@
+# The real programs end to end under Xvfb: start, first frame, window closed
+# by the window system, save written at shutdown. The two main programs
+# leave a screenshot in the build's tests folder.
+foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-spe korvane-minigl-newlib)
+	if(program STREQUAL "korvane-gles" OR program STREQUAL "korvane-minigl")
+		set(shot ${CMAKE_BINARY_DIR}/tests/e2e_${program}.png)
+	else()
+		set(shot -)
+	endif()
+	add_test(NAME e2e_${program}
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${shot})
+	# One at a time: the screenshot shows the whole screen.
+	set_tests_properties(e2e_${program} PROPERTIES
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen
+		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()

@@ -1,0 +1,75 @@
+#!/bin/bash
+# Runs one game program from a copy in a fresh directory, so that its
+# program directory (and with it the save file) is that directory: waits for
+# its window, takes a screenshot, closes the window through the window
+# system and checks how the program ended.
+# Usage: e2e_run.sh <program> <build dir> <screenshot file or "-">
+set -u
+
+program=$1
+build=$2
+shot=$3
+name=$(basename "$program")
+case "$name" in
+	korvane-gles*) save=save_egl.dat ;;
+	korvane-minigl*) save=save_minigl.dat ;;
+	*) echo "e2e: unknown program $name"; exit 1 ;;
+esac
+
+dir=$(mktemp -d)
+pid=
+cleanup() {
+	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+		kill -9 "$pid" 2>/dev/null
+	fi
+	rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "e2e $name: $*"
+	echo "--- program output"
+	cat "$dir/output.log" 2>/dev/null
+	exit 1
+}
+
+cp "$program" "$dir/" || fail "cannot copy the program"
+"$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+
+(cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
+pid=$!
+
+window=$(timeout 20 xdotool search --sync --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+
+# The first frame writes the save file: once it is there the game is running.
+for _ in $(seq 1 100); do
+	[ -f "$dir/$save" ] && break
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.05
+done
+[ -f "$dir/$save" ] || fail "no save file after the first frame"
+
+if [ "$shot" != "-" ]; then
+	import -window root "$shot" || fail "screenshot failed"
+fi
+
+"$build/tests/x11_close" "$window" || fail "x11_close failed"
+for _ in $(seq 1 200); do
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+wait "$pid"
+rc=$?
+pid=
+
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q Abort "$dir/output.log" && fail "aborted"
+size=$(stat -c %s "$dir/$save")
+[ "$size" -eq 1332 ] || fail "$save has $size bytes"
+dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
+[ "$dirty" = "1" ] || fail "$save has dirty byte $dirty"
+leftovers=$(find "$dir" -name "$save.tmp*")
+[ -z "$leftovers" ] || fail "temporary save file left: $leftovers"
+echo "e2e $name: ok"
