@@ -14,3 +14,17 @@ foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-s
 		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen
 		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endforeach()
+
+# Start-up failures of SDL end the program with SDL's own error, before
+# any frame and without writing the save file.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_sdl_init_fails
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --abort $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			SDL_VIDEODRIVER=nosuchdriver "Could not initialise SDL: nosuchdriver not available")
+	# The dummy video driver has no OpenGL, so the window cannot be made.
+	add_test(NAME e2e_${program}_window_fails
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --abort $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			SDL_VIDEODRIVER=dummy "Could not create the window: .*OpenGL")
+	set_tests_properties(e2e_${program}_sdl_init_fails e2e_${program}_window_fails PROPERTIES
+		LABELS e2e TIMEOUT 30)
+endforeach()

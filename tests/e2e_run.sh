@@ -4,8 +4,18 @@
 # its window, takes a screenshot, closes the window through the window
 # system and checks how the program ended.
 # Usage: e2e_run.sh <program> <build dir> <screenshot file or "-">
+#        e2e_run.sh --abort <program> <build dir> <VAR=value> <message regex>
+#   The second form starts the program with one variable set in its
+#   environment and expects it to end through the abort helper, with the
+#   message, before it writes any save file.
 set -u
 
+abort_env=
+if [ "$1" = "--abort" ]; then
+	abort_env=$4
+	abort_message=$5
+	set -- "$2" "$3" -
+fi
 program=$1
 build=$2
 shot=$3
@@ -35,6 +45,17 @@ fail() {
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 "$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+
+if [ -n "$abort_env" ]; then
+	(cd / && env SDL_AUDIODRIVER=dummy "$abort_env" timeout 20 "$dir/$name" >"$dir/output.log" 2>&1)
+	rc=$?
+	[ "$rc" -eq 1 ] || fail "exit code $rc with $abort_env, expected 1"
+	grep -Eq "^Abort at \"src/[a-z_/]+\.cpp\" line [0-9]+: $abort_message" "$dir/output.log" ||
+		fail "no abort message matching '$abort_message' with $abort_env"
+	[ ! -e "$dir/$save" ] || fail "$save written although the program aborted"
+	echo "e2e $name: aborts with $abort_env"
+	exit 0
+fi
 
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -322,6 +323,31 @@ TEST_F(Game, SaveFileRules) {
 	game_settings_load();
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	EXPECT_EQ(mem_temp_objects(), 0u);
+
+	// Alt+Return on a real window: the save is written in that same frame.
+	if (!getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
+		GTEST_SKIP() << "no display for the full-screen part";
+	}
+	platform_window = SDL_CreateWindow("game_test", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+	ASSERT_NE(platform_window, nullptr) << SDL_GetError();
+	platform_poll_events();
+	game_update();
+	fs::remove(path);
+	SDL_Event ev = {};
+	ev.type = SDL_KEYDOWN;
+	ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
+	ev.key.keysym.mod = KMOD_LALT;
+	SDL_PushEvent(&ev);
+	platform_poll_events();
+	game_update();
+	EXPECT_EQ(save.fullscreen, 1);
+	EXPECT_EQ(test_read_file(path).size(), (size_t)SAVE_BYTES);
+	fs::remove(path);
+	SDL_DestroyWindow(platform_window);
+	platform_window = nullptr;
+	SDL_Quit();
+	launcher_fullscreen = 1;
+	save.fullscreen = 0;
 }
 
 TEST_F(Game, SettingsLoadTakesTheLauncherChoices) {

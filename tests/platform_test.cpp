@@ -485,7 +485,7 @@ TEST_F(Hotplug, RemovingTheOpenControllerFallsBackToAnother) {
 	EXPECT_FALSE(still_open(a));
 }
 
-TEST(Clock, PlatformClockIsTheCounterInSecondsAsDouble) {
+TEST(PlatformClock, IsTheCounterInSecondsAsDouble) {
 	ASSERT_EQ(clock_speed_factor, 1.0f);
 	for (int i = 0; i < 100; i++) {
 		double before = (double)SDL_GetPerformanceCounter() / (double)platform_perf_frequency;
