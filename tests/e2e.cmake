@@ -15,6 +15,12 @@ foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-s
 		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endforeach()
 
+# Without gamecontrollerdb.txt the program says so and runs on.
+add_test(NAME e2e_korvane-gles_without_mappings
+	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --no-mappings $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_korvane-gles_without_mappings PROPERTIES
+	LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
+
 # Start-up failures of SDL end the program with SDL's own error, before
 # any frame and without writing the save file.
 foreach(program korvane-gles korvane-minigl)

@@ -8,10 +8,17 @@
 #   The second form starts the program with one variable set in its
 #   environment and expects it to end through the abort helper, with the
 #   message, before it writes any save file.
+#        e2e_run.sh --no-mappings <program> <build dir>
+#   The third form runs without gamecontrollerdb.txt: the program says so
+#   and runs on.
 set -u
 
 abort_env=
-if [ "$1" = "--abort" ]; then
+no_mappings=
+if [ "$1" = "--no-mappings" ]; then
+	no_mappings=1
+	set -- "$2" "$3" -
+elif [ "$1" = "--abort" ]; then
 	abort_env=$4
 	abort_message=$5
 	set -- "$2" "$3" -
@@ -45,6 +52,9 @@ fail() {
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 "$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+if [ -n "$no_mappings" ]; then
+	rm -f "$dir/gamecontrollerdb.txt"
+fi
 
 if [ -n "$abort_env" ]; then
 	(cd / && env SDL_AUDIODRIVER=dummy "$abort_env" timeout 20 "$dir/$name" >"$dir/output.log" 2>&1)
@@ -91,6 +101,11 @@ size=$(stat -c %s "$dir/$save")
 [ "$size" -eq 1332 ] || fail "$save has $size bytes"
 dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
 [ "$dirty" = "1" ] || fail "$save has dirty byte $dirty"
+if [ -n "$no_mappings" ]; then
+	grep -qx "Failed to load gamecontrollerdb.txt" "$dir/output.log" || fail "no message about the missing mappings"
+else
+	grep -q "Failed to load gamecontrollerdb.txt" "$dir/output.log" && fail "mappings not loaded"
+fi
 leftovers=$(find "$dir" -name "$save.tmp*")
 [ -z "$leftovers" ] || fail "temporary save file left: $leftovers"
 echo "e2e $name: ok"
