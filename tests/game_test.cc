@@ -325,11 +325,9 @@ TEST_F(Game, SaveFileRules) {
 	EXPECT_EQ(mem_temp_objects(), 0u);
 
 	// Alt+Return on a real window: the save is written in that same frame.
-	if (!getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
+	if (!test_game_window_open(64, 48)) {
 		GTEST_SKIP() << "no display for the full-screen part";
 	}
-	platform_window = SDL_CreateWindow("game_test", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
-	ASSERT_NE(platform_window, nullptr) << SDL_GetError();
 	platform_poll_events();
 	game_update();
 	fs::remove(path);
@@ -343,9 +341,7 @@ TEST_F(Game, SaveFileRules) {
 	EXPECT_EQ(save.fullscreen, 1);
 	EXPECT_EQ(test_read_file(path).size(), (size_t)SAVE_BYTES);
 	fs::remove(path);
-	SDL_DestroyWindow(platform_window);
-	platform_window = nullptr;
-	SDL_Quit();
+	test_game_window_close();
 	launcher_fullscreen = 1;
 	save.fullscreen = 0;
 }
@@ -378,4 +374,73 @@ TEST_F(Game, RenderDistanceSetsTheDrawDistance) {
 	}
 	save.render_distance = saved;
 	draw_distance = 64000.0f;
+}
+
+TEST_F(Game, InitInstallsTheBindingsAndRequestsTheIntro) {
+	// game_init loads the game's long-lived data: give it a window and the
+	// generated data folder, as main does.
+	test_game_env_t env;
+	if (!test_game_env_begin(&env)) {
+		GTEST_SKIP() << "no display";
+	}
+
+	uint8_t saved_buttons[SAVE_ACTIONS][2];
+	memcpy(saved_buttons, save.buttons, sizeof(saved_buttons));
+	memset(save.buttons, 0, sizeof(save.buttons));
+	save.buttons[ACTION_THRUST][0] = 27; // "X", also the menu's select
+	save.buttons[ACTION_THRUST][1] = 108;
+	save.buttons[ACTION_SWITCH_VIEW][1] = 119;
+	save.buttons[ACTION_UP][0] = 82;
+
+	game_init();
+	EXPECT_EQ(game_scene_next, GAME_SCENE_INTRO);
+	EXPECT_EQ(game_memory_mark, mem_hunk_mark());
+	EXPECT_EQ(game_textures_mark, render_texture_count());
+
+	// Button → the actions it switches on, in action order.
+	struct {
+		int32_t button;
+		std::vector<int32_t> actions;
+	} const cases[] = {
+		{82, {ACTION_UP, ACTION_MENU_UP}},
+		{81, {ACTION_MENU_DOWN}},
+		{80, {ACTION_MENU_LEFT}},
+		{79, {ACTION_MENU_RIGHT}},
+		{42, {ACTION_MENU_BACK}},
+		{6, {ACTION_MENU_BACK}},
+		{25, {ACTION_MENU_BACK}},
+		{27, {ACTION_THRUST, ACTION_MENU_SELECT}},
+		{40, {ACTION_MENU_START}},
+		{41, {ACTION_MENU_QUIT}},
+		{120, {ACTION_MENU_UP}},
+		{121, {ACTION_MENU_DOWN}},
+		{122, {ACTION_MENU_LEFT}},
+		{123, {ACTION_MENU_RIGHT}},
+		{125, {ACTION_MENU_UP}},
+		{126, {ACTION_MENU_DOWN}},
+		{127, {ACTION_MENU_LEFT}},
+		{128, {ACTION_MENU_RIGHT}},
+		{111, {ACTION_MENU_BACK}},
+		{110, {ACTION_MENU_BACK}},
+		{108, {ACTION_THRUST, ACTION_MENU_SELECT}},
+		{117, {ACTION_MENU_START}},
+		{119, {ACTION_SWITCH_VIEW}},
+		{4, {}},
+		{109, {}},
+		{0, {}},
+	};
+	for (const auto &c : cases) {
+		input_button_set(c.button, 1.0f);
+		std::vector<int32_t> on;
+		for (int32_t a = 0; a < INPUT_ACTION_MAX; a++) {
+			if (input_action_value(a) != 0) {
+				on.push_back(a);
+			}
+		}
+		EXPECT_EQ(on, c.actions) << "button " << c.button;
+		input_button_set(c.button, 0.0f);
+	}
+
+	memcpy(save.buttons, saved_buttons, sizeof(saved_buttons));
+	test_game_env_end(&env);
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <math.h>
+#include <string>
 
+#include "flavour.h"
 #include "input.h"
+#include "korvane/game.h"
 #include "korvane/save.h"
 #include "mem.h"
 #include "platform.h"
+#include "render.h"
 #include "system.h"
 #include "tests_common.h"
 
@@ -137,4 +142,38 @@ TEST_F(Frame, ExitRequestEndsTheLoop) {
 	system_exit();
 	EXPECT_EQ(platform_wants_exit, 1);
 	platform_wants_exit = 0;
+}
+
+// Start-up as main does it, in a real window with the generated data:
+// the input module is ready before the game installs its bindings, the
+// renderer gets the drawable size and the clock starts at the platform clock.
+TEST_F(Frame, InitPreparesInputRendererAndGame) {
+	test_game_env_t env;
+	if (!test_game_env_begin(&env)) {
+		GTEST_SKIP() << "no display";
+	}
+	save.is_dirty = 1;
+
+	// A clock far behind: system_init must take up the platform clock.
+	system_clock_step(0.0);
+	double started = platform_clock();
+	system_init();
+	EXPECT_EQ(render_screen_get().x, 320);
+	EXPECT_EQ(render_screen_get().y, 240);
+	EXPECT_EQ(game_scene_next, GAME_SCENE_INTRO);
+	input_button_set(40, 1.0f);
+	EXPECT_EQ(input_action_pressed(ACTION_MENU_START), 1);
+	input_button_set(40, 0.0f);
+
+	system_update();
+	double elapsed = platform_clock() - started;
+	EXPECT_LE(system_tick(), elapsed);
+	if (elapsed < 0.1) {
+		EXPECT_LT(system_tick(), 0.1);
+	}
+	// The first frame writes the save (its dirty byte starts at 1).
+	EXPECT_TRUE(std::filesystem::exists(env.data + FLAVOUR_SAVE_FILE));
+
+	system_cleanup();
+	test_game_env_end(&env);
 }

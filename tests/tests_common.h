@@ -21,4 +21,28 @@ void test_platform_paths(void);
 // bindings, so no action keeps a holder into the next test.
 void test_input_reset(void);
 
+// A data folder written by korvane-mkdata (korvane/ and the mappings) in a
+// fresh temporary directory; the directory ends in "/".
+std::string test_data_dir(void);
+
+// The game window of main: SDL video on X11 (under Xvfb in the test run),
+// an OpenGL window of the given size and its context, in platform_window
+// and platform_gl_context. False when there is no display. Closing keeps
+// SDL's video running for the rest of the test program.
+bool test_game_window_open(int width, int height);
+void test_game_window_close(void);
+
+// Everything game_init needs, as main gives it: a 320x240 window with its
+// GL context, the generated data folder as asset and user directory, and
+// windowed mode. The end puts back the hunk, the textures, the scenes, the
+// bindings and the directories.
+typedef struct {
+	std::string data;
+	void *mark;
+	uint16_t textures;
+	int fullscreen;
+} test_game_env_t;
+bool test_game_env_begin(test_game_env_t *env);
+void test_game_env_end(test_game_env_t *env);
+
 #endif
