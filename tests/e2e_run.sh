@@ -70,7 +70,15 @@ fi
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!
 
-window=$(timeout 20 xdotool search --sync --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+# Polled rather than --sync: a search fails outright when some other
+# program's window goes away while it looks, and tests run side by side.
+window=
+for _ in $(seq 1 200); do
+	window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+	[ -n "$window" ] && break
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.1
+done
 [ -n "$window" ] || fail "no window appeared"
 
 # The first frame writes the save file: once it is there the game is running.

@@ -95,21 +95,28 @@ static void scene_b_update(void) {
 	take_requests(request_from_update);
 }
 
+// The scene tests run after a real game_init (the scene switch stops the
+// sounds it loaded), with two logging scenes in the table.
 class Scenes : public Game {
 protected:
 	game_scene_t saved[GAME_SCENES_MAX];
-	void *mark = nullptr;
+	test_game_env_t env;
+	bool ready = false;
 
 	void SetUp() override {
 		Game::SetUp();
+		if (!test_game_env_begin(&env)) {
+			GTEST_SKIP() << "no display";
+		}
+		ready = true;
+		game_init();
+		// Not the intro: the tests choose the scenes.
+		game_scene_next = GAME_SCENE_NONE;
+		save.is_dirty = 0;
+		save.fullscreen = 0;
 		memcpy(saved, game_scene_table, sizeof(saved));
 		game_scene_table[GAME_SCENE_TITLE] = {scene_a_init, scene_a_update};
 		game_scene_table[GAME_SCENE_RACE] = {scene_b_init, scene_b_update};
-		mark = mem_hunk_mark();
-		game_memory_mark = mark;
-		game_textures_mark = render_texture_count();
-		game_scene_current = GAME_SCENE_NONE;
-		game_scene_next = GAME_SCENE_NONE;
 		scene_log = {};
 		request_from_init = request_from_update = GAME_SCENE_NONE;
 		// A few frames so that the cycle time is well above 0.
@@ -117,11 +124,14 @@ protected:
 		system_update();
 	}
 	void TearDown() override {
-		memcpy(game_scene_table, saved, sizeof(saved));
-		game_scene_current = GAME_SCENE_NONE;
-		game_scene_next = GAME_SCENE_NONE;
-		mem_hunk_release(mark);
+		if (ready) {
+			memcpy(game_scene_table, saved, sizeof(saved));
+			test_game_env_end(&env);
+		}
 		Game::TearDown();
+	}
+	uint8_t *mark() const {
+		return (uint8_t *)game_memory_mark;
 	}
 };
 
@@ -140,7 +150,7 @@ TEST_F(Scenes, SwitchFreesTheOldSceneThenRunsInitAndUpdate) {
 	// The inits start from the marks: the previous scene's memory is gone.
 	EXPECT_TRUE(scene_log.at_marks[0]);
 	EXPECT_TRUE(scene_log.at_marks[3]);
-	EXPECT_EQ(mem_hunk_mark(), (uint8_t *)mark + 2000);
+	EXPECT_EQ((uint8_t *)mem_hunk_mark(), mark() + 2000);
 
 	// Init and update of a switch frame see a cycle time of 0; later frames
 	// do not.
@@ -180,7 +190,7 @@ TEST_F(Scenes, EmptySceneRunsNothing) {
 	EXPECT_EQ(game_scene_current, GAME_SCENE_EMPTY);
 	EXPECT_EQ(scene_log.calls, (std::vector<std::string>{"a.init", "a.update"}));
 	// The switch still freed the old scene.
-	EXPECT_EQ(mem_hunk_mark(), mark);
+	EXPECT_EQ((uint8_t *)mem_hunk_mark(), mark());
 
 	game_request_scene(GAME_SCENE_RACE);
 	system_update();
