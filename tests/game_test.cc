@@ -74,10 +74,16 @@ static void take_requests(int32_t &request) {
 	}
 }
 
-// Every scene leaves bump memory behind, which the next switch must free.
+// Every scene leaves bump memory and textures behind, which the next switch
+// must free.
+static void scene_leave_texture(void) {
+	static rgba_t pixels[8 * 8];
+	render_texture_create(8, 8, pixels);
+}
 static void scene_a_init(void) {
 	log_call("a.init");
 	mem_hunk_alloc(1000);
+	scene_leave_texture();
 	take_requests(request_from_init);
 }
 static void scene_a_update(void) {
@@ -88,6 +94,8 @@ static void scene_a_update(void) {
 static void scene_b_init(void) {
 	log_call("b.init");
 	mem_hunk_alloc(2000);
+	scene_leave_texture();
+	scene_leave_texture();
 	take_requests(request_from_init);
 }
 static void scene_b_update(void) {
@@ -95,8 +103,9 @@ static void scene_b_update(void) {
 	take_requests(request_from_update);
 }
 
-// The scene tests run after a real game_init (the scene switch stops the
-// sounds it loaded), with two logging scenes in the table.
+// The scene tests run after a real start-up (the scene switch stops the
+// sounds it loaded and deletes textures), with two logging scenes in the
+// table.
 class Scenes : public Game {
 protected:
 	game_scene_t saved[GAME_SCENES_MAX];
@@ -109,7 +118,7 @@ protected:
 			GTEST_SKIP() << "no display";
 		}
 		ready = true;
-		game_init();
+		system_init();
 		// Not the intro: the tests choose the scenes.
 		game_scene_next = GAME_SCENE_NONE;
 		save.is_dirty = 0;
@@ -126,6 +135,7 @@ protected:
 	void TearDown() override {
 		if (ready) {
 			memcpy(game_scene_table, saved, sizeof(saved));
+			system_cleanup();
 			test_game_env_end(&env);
 		}
 		Game::TearDown();
@@ -151,6 +161,7 @@ TEST_F(Scenes, SwitchFreesTheOldSceneThenRunsInitAndUpdate) {
 	EXPECT_TRUE(scene_log.at_marks[0]);
 	EXPECT_TRUE(scene_log.at_marks[3]);
 	EXPECT_EQ((uint8_t *)mem_hunk_mark(), mark() + 2000);
+	EXPECT_EQ(render_texture_count(), game_textures_mark + 2);
 
 	// Init and update of a switch frame see a cycle time of 0; later frames
 	// do not.
@@ -191,6 +202,7 @@ TEST_F(Scenes, EmptySceneRunsNothing) {
 	EXPECT_EQ(scene_log.calls, (std::vector<std::string>{"a.init", "a.update"}));
 	// The switch still freed the old scene.
 	EXPECT_EQ((uint8_t *)mem_hunk_mark(), mark());
+	EXPECT_EQ(render_texture_count(), game_textures_mark);
 
 	game_request_scene(GAME_SCENE_RACE);
 	system_update();
@@ -402,7 +414,8 @@ TEST_F(Game, InitInstallsTheBindingsAndRequestsTheIntro) {
 	save.buttons[ACTION_SWITCH_VIEW][1] = 119;
 	save.buttons[ACTION_UP][0] = 82;
 
-	game_init();
+	// Through system_init, which readies input and renderer first.
+	system_init();
 	EXPECT_EQ(game_scene_next, GAME_SCENE_INTRO);
 	EXPECT_EQ(game_memory_mark, mem_hunk_mark());
 	EXPECT_EQ(game_textures_mark, render_texture_count());
@@ -452,5 +465,6 @@ TEST_F(Game, InitInstallsTheBindingsAndRequestsTheIntro) {
 	}
 
 	memcpy(save.buttons, saved_buttons, sizeof(saved_buttons));
+	system_cleanup();
 	test_game_env_end(&env);
 }
