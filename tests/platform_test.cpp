@@ -485,6 +485,31 @@ TEST_F(Hotplug, RemovingTheOpenControllerFallsBackToAnother) {
 	EXPECT_FALSE(still_open(a));
 }
 
+// The whole way from a device: SDL turns the virtual controller's stick and
+// button into the events the platform layer reads.
+TEST_F(Hotplug, VirtualControllerDrivesTheBindings) {
+	input_init();
+	input_bind(INPUT_LAYER_SYSTEM, 122, ACTION_MENU_LEFT);
+	input_bind(INPUT_LAYER_SYSTEM, 108, ACTION_MENU_SELECT);
+	attach();
+	platform_poll_events();
+	ASSERT_NE(platform_gamepad, nullptr);
+	SDL_Joystick *joystick = SDL_GameControllerGetJoystick(platform_gamepad);
+
+	ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick, 0, -32000), 0) << SDL_GetError();
+	ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED), 0) << SDL_GetError();
+	platform_poll_events();
+	EXPECT_EQ(input_action_value(ACTION_MENU_LEFT), 1.0f);
+	EXPECT_EQ(input_action_value(ACTION_MENU_SELECT), 1.0f);
+
+	SDL_JoystickSetVirtualAxis(joystick, 0, 0);
+	SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+	platform_poll_events();
+	EXPECT_EQ(input_action_value(ACTION_MENU_LEFT), 0.0f);
+	EXPECT_EQ(input_action_value(ACTION_MENU_SELECT), 0.0f);
+	test_input_reset();
+}
+
 TEST(PlatformClock, IsTheCounterInSecondsAsDouble) {
 	ASSERT_EQ(clock_speed_factor, 1.0f);
 	for (int i = 0; i < 100; i++) {
