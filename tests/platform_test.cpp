@@ -528,29 +528,37 @@ TEST(PlatformClock, IsTheCounterInSecondsAsDouble) {
 	EXPECT_LT(b - a, 1.0);
 }
 
-// Full screen needs a real window: X11 under Xvfb.
+// Full screen needs a real window: X11 under Xvfb. SDL's video comes up
+// once for these tests (bringing it up again after a shutdown is not
+// reliable).
 class Window : public Events {
 protected:
-	bool video = false;
+	static inline bool video = false;
 
-	void SetUp() override {
-		if (!getenv("DISPLAY")) {
-			GTEST_SKIP() << "no display";
+	static void SetUpTestSuite() {
+		video = getenv("DISPLAY") && SDL_VideoInit("x11") == 0;
+	}
+	static void TearDownTestSuite() {
+		if (video) {
+			SDL_VideoQuit();
+			video = false;
 		}
-		ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
-		video = true;
+	}
+	void SetUp() override {
+		if (!video) {
+			GTEST_SKIP() << "no X11 display: " << SDL_GetError();
+		}
 		platform_window = SDL_CreateWindow("platform_test", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
 		ASSERT_NE(platform_window, nullptr) << SDL_GetError();
 		Events::SetUp();
 	}
 	void TearDown() override {
-		if (!video) {
+		if (!platform_window) {
 			return;
 		}
 		Events::TearDown();
 		SDL_DestroyWindow(platform_window);
 		platform_window = nullptr;
-		SDL_VideoQuit();
 		launcher_fullscreen = 1;
 	}
 };
