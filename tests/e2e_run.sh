@@ -88,6 +88,9 @@ for _ in $(seq 1 100); do
 	sleep 0.05
 done
 [ -f "$dir/$save" ] || fail "no save file after the first frame"
+# The frame clears the dirty byte before it writes; shutdown sets it again.
+first_dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
+[ "$first_dirty" = "0" ] || fail "the first frame wrote dirty byte $first_dirty"
 
 if [ "$shot" != "-" ]; then
 	import -window root "$shot" || fail "screenshot failed"
