@@ -111,3 +111,15 @@ void test_game_env_end(test_game_env_t *env) {
 	launcher_fullscreen = env->fullscreen;
 	std::filesystem::remove_all(env->data);
 }
+void test_assets_from(const std::string &dir) {
+	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
+	std::filesystem::current_path(dir);
+	path_assets = "";
+	platform_path_buffer = path_buffer;
+}
+
+std::string test_asset_dir(const char *name) {
+	std::string dir = test_temp_dir(name);
+	test_assets_from(dir);
+	return dir;
+}

@@ -44,5 +44,11 @@ typedef struct {
 } test_game_env_t;
 bool test_game_env_begin(test_game_env_t *env);
 void test_game_env_end(test_game_env_t *env);
+// A fresh temporary directory that the game's asset loading reads from: it
+// becomes the current directory and the asset path is left empty, so asset
+// names resolve inside it. Returns the directory.
+std::string test_asset_dir(const char *name);
+// The same for an existing directory.
+void test_assets_from(const std::string &dir);
 
 #endif
