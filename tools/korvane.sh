@@ -46,6 +46,21 @@ under_xvfb() {
 	xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
 }
 
+# Starts a fuzz target's corpus with the generated files of its format.
+seed_corpus() {
+	local ext
+	case "$1" in
+	tim_*) ext=tim ;;
+	cmp_*) ext=cmp ;;
+	prm_*) ext=prm ;;
+	vb_*) ext=vb ;;
+	zea_*) ext=zea ;;
+	vdx_*) ext=mpeg ;;
+	*) return 0 ;;
+	esac
+	find "$BUILD/korvane" -name "*.$ext" -size -2M -exec cp --backup=numbered -t "$2" {} + 2>/dev/null || true
+}
+
 run_tests() {
 	echo "== tests"
 	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
@@ -67,6 +82,7 @@ run_tests() {
 		echo "-- $(basename "$fuzzer")"
 		local corpus
 		corpus=$(mktemp -d)
+		seed_corpus "$(basename "$fuzzer")" "$corpus"
 		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=15 -rss_limit_mb=4096 \
 			-print_final_stats=0 "$corpus" 2>&1 | tail -3
 		rm -rf "$corpus"
