@@ -1,0 +1,140 @@
+// The real programs under Xvfb: korvane-gles makes, draws through and
+// destroys its window's context through the GL wrapper and keeps its
+// preferences in the configuration directory; korvane-minigl has none of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests_common.h"
+
+namespace {
+
+std::string read_text(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+std::vector<std::string> split_lines(const std::string &text) {
+	std::vector<std::string> lines;
+	std::stringstream ss(text);
+	std::string line;
+	while (std::getline(ss, line)) {
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+size_t count(const std::vector<std::string> &lines, const std::string &line) {
+	return (size_t)std::count(lines.begin(), lines.end(), line);
+}
+
+// Runs the program from the build directory with its own configuration
+// directory, lets it draw for about 2 s and closes its window the way a
+// window manager does. Returns the exit code (-1: it did not end by itself)
+// and leaves its standard output in *out.
+int run_program(const char *program, const std::string &config, std::string *out) {
+	std::string out_path = config.substr(0, config.size() - 1) + ".out";
+	pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(KORVANE_BINARY_DIR) != 0 || !freopen(out_path.c_str(), "w", stdout)) {
+			_exit(127);
+		}
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+		setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+		std::string path = std::string(KORVANE_BINARY_DIR) + "/" + program;
+		execl(path.c_str(), path.c_str(), (char *)NULL);
+		_exit(127);
+	}
+	char command[256];
+	snprintf(command, sizeof(command), "timeout 20 xdotool search --sync --pid %d --name korvaneR 2>/dev/null", (int)pid);
+	FILE *search = popen(command, "r");
+	char window[64] = "";
+	if (search) {
+		if (!fgets(window, sizeof(window), search)) {
+			window[0] = '\0';
+		}
+		pclose(search);
+	}
+	EXPECT_NE(window[0], '\0') << program << " showed no window";
+	if (window[0]) {
+		usleep(2000000);
+		snprintf(command, sizeof(command), KORVANE_BINARY_DIR "/tests/x11_close %lu", strtoul(window, NULL, 10));
+		EXPECT_EQ(system(command), 0);
+	}
+	int status = 0;
+	for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; i++) {
+		usleep(100000);
+	}
+	int code = -1;
+	if (waitpid(pid, &status, WNOHANG) == 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+	} else if (WIFEXITED(status)) {
+		code = WEXITSTATUS(status);
+	}
+	*out = read_text(out_path);
+	return code;
+}
+
+void replace_line(std::string *text, const std::string &from, const std::string &to) {
+	size_t at = text->find("\n" + from + "\n");
+	ASSERT_NE(at, std::string::npos) << from;
+	text->replace(at + 1, from.size(), to);
+}
+
+TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
+	std::string config = test_temp_dir("wrapper-e2e-gles");
+	std::string dir = config + "Dunmarch/";
+	std::string out;
+
+	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
+	std::string cfg = read_text(dir + "dunmarch.cfg");
+	EXPECT_EQ(cfg.rfind("# DUNMARCH library GUI OPTIONS", 0), 0u);
+	EXPECT_EQ(split_lines(cfg).size(), 159u);
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 28);
+	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "20\n");
+	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "2\n");
+
+	// The second start reads the file it left and writes it no more.
+	replace_line(&cfg, "egldebug 0", "egldebug 1");
+	replace_line(&cfg, "LIBGL_GL 0", "LIBGL_GL 1");
+	std::ofstream(dir + "dunmarch.cfg", std::ios::binary) << cfg;
+
+	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
+	EXPECT_EQ(read_text(dir + "dunmarch.cfg"), cfg);
+	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "21\n");
+
+	std::vector<std::string> lines = split_lines(out);
+	EXPECT_EQ(count(lines, "options.LIBGL_GL == 1"), 1u);
+	EXPECT_EQ(count(lines, "setenv LIBGL_GL 21"), 1u);
+	EXPECT_EQ(count(lines, "Enter on aglCreateContext2_gl4es"), 1u);
+	EXPECT_EQ(count(lines, "Enter on aglDestroyContext_gl4es"), 1u);
+	EXPECT_EQ(count(lines, "LIBGL: agl_context_remove ended.."), 1u);
+	EXPECT_GE(count(lines, "Enter on aglSwapBuffers_gl4es"), 10u);
+	EXPECT_EQ(count(lines, "-------- enter on shutdownENV_gl4es --------"), 1u);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines.back(), "unsetenv LIBGL_BLITFB0");
+}
+
+TEST(WrapperE2E, MiniglHasNoWrapper) {
+	std::string config = test_temp_dir("wrapper-e2e-minigl");
+	std::string out;
+
+	ASSERT_EQ(run_program("korvane-minigl", config, &out), 0) << out;
+	EXPECT_FALSE(std::filesystem::exists(config + "Dunmarch"));
+	EXPECT_EQ(out.find("LIBGL"), std::string::npos) << out;
+}
+
+} // namespace
