@@ -1,6 +1,8 @@
 #include "tests_common.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 std::string test_temp_dir(const char *name) {
@@ -9,4 +11,21 @@ std::string test_temp_dir(const char *name) {
 	std::filesystem::remove_all(p);
 	std::filesystem::create_directories(p);
 	return p.string() + "/";
+}
+
+std::string test_read_text(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+std::vector<std::string> test_split_lines(const std::string &text) {
+	std::vector<std::string> lines;
+	std::stringstream ss(text);
+	std::string line;
+	while (std::getline(ss, line)) {
+		lines.push_back(line);
+	}
+	return lines;
 }

@@ -11,30 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests_common.h"
 
 namespace {
-
-std::string read_text(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-std::vector<std::string> split_lines(const std::string &text) {
-	std::vector<std::string> lines;
-	std::stringstream ss(text);
-	std::string line;
-	while (std::getline(ss, line)) {
-		lines.push_back(line);
-	}
-	return lines;
-}
 
 size_t count(const std::vector<std::string> &lines, const std::string &line) {
 	return (size_t)std::count(lines.begin(), lines.end(), line);
@@ -84,7 +66,7 @@ int run_program(const char *program, const std::string &config, std::string *out
 	} else if (WIFEXITED(status)) {
 		code = WEXITSTATUS(status);
 	}
-	*out = read_text(out_path);
+	*out = test_read_text(out_path);
 	return code;
 }
 
@@ -100,12 +82,12 @@ TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
 	std::string out;
 
 	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
-	std::string cfg = read_text(dir + "dunmarch.cfg");
+	std::string cfg = test_read_text(dir + "dunmarch.cfg");
 	EXPECT_EQ(cfg.rfind("# DUNMARCH library GUI OPTIONS", 0), 0u);
-	EXPECT_EQ(split_lines(cfg).size(), 159u);
+	EXPECT_EQ(test_split_lines(cfg).size(), 159u);
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 28);
-	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "20\n");
-	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "2\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "20\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "2\n");
 
 	// The second start reads the file it left and writes it no more.
 	replace_line(&cfg, "egldebug 0", "egldebug 1");
@@ -113,10 +95,10 @@ TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
 	std::ofstream(dir + "dunmarch.cfg", std::ios::binary) << cfg;
 
 	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
-	EXPECT_EQ(read_text(dir + "dunmarch.cfg"), cfg);
-	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "21\n");
+	EXPECT_EQ(test_read_text(dir + "dunmarch.cfg"), cfg);
+	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "21\n");
 
-	std::vector<std::string> lines = split_lines(out);
+	std::vector<std::string> lines = test_split_lines(out);
 	EXPECT_EQ(count(lines, "options.LIBGL_GL == 1"), 1u);
 	EXPECT_EQ(count(lines, "setenv LIBGL_GL 21"), 1u);
 	EXPECT_EQ(count(lines, "Enter on aglCreateContext2_gl4es"), 1u);

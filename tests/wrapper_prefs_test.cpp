@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,26 +128,9 @@ std::vector<std::string> first_run_order() {
 	return names;
 }
 
-std::string read_text(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
 void write_text(const std::string &path, const std::string &text) {
 	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
 	std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> split_lines(const std::string &text) {
-	std::vector<std::string> lines;
-	std::stringstream ss(text);
-	std::string line;
-	while (std::getline(ss, line)) {
-		lines.push_back(line);
-	}
-	return lines;
 }
 
 const char *env(const char *name) {
@@ -180,7 +162,7 @@ protected:
 	std::vector<std::string> traced(void (*call)(void)) {
 		testing::internal::CaptureStdout();
 		call();
-		return split_lines(testing::internal::GetCapturedStdout());
+		return test_split_lines(testing::internal::GetCapturedStdout());
 	}
 
 	std::string config, dir, cfg;
@@ -197,18 +179,18 @@ std::string golden_file() {
 TEST_F(WrapperPrefs, FirstRunWritesTheFileEveryPerSettingFileAndTheEnvironment) {
 	load_cfg_egl();
 
-	std::string text = read_text(cfg);
+	std::string text = test_read_text(cfg);
 	EXPECT_EQ(text, golden_file());
-	EXPECT_EQ(split_lines(text).size(), 159u);
+	EXPECT_EQ(test_split_lines(text).size(), 159u);
 	for (const libgl_t &s : ORDER_A) {
-		EXPECT_EQ(read_text(dir + s.name), std::string(default_value(s)) + "\n") << s.name;
+		EXPECT_EQ(test_read_text(dir + s.name), std::string(default_value(s)) + "\n") << s.name;
 		EXPECT_STREQ(env(s.name), default_value(s)) << s.name;
 	}
-	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "2\n");
-	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "20\n");
-	EXPECT_EQ(read_text(dir + "LIBGL_ES"), "2\n");
-	EXPECT_EQ(read_text(dir + "LIBGL_MIPMAP"), "3\n");
-	EXPECT_EQ(read_text(dir + "LIBGL_USEVBO"), "1\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "2\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "20\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_ES"), "2\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_MIPMAP"), "3\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_USEVBO"), "1\n");
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 28);
 }
 
@@ -229,7 +211,7 @@ TEST_F(WrapperPrefs, FirstRunSetsTheEnvironmentInFileOrder) {
 
 TEST_F(WrapperPrefs, SecondLoadReadsTheFileBackWithoutRewritingIt) {
 	load_cfg_egl();
-	std::string text = read_text(cfg);
+	std::string text = test_read_text(cfg);
 	write_text(cfg, text + "bpp 4\n");
 	std::filesystem::remove(dir + "LIBGL_GL");
 	unsetenv("LIBGL_GL");
@@ -237,7 +219,7 @@ TEST_F(WrapperPrefs, SecondLoadReadsTheFileBackWithoutRewritingIt) {
 	load_cfg_egl();
 
 	EXPECT_EQ(options.bpp, 4);
-	EXPECT_EQ(read_text(cfg), text + "bpp 4\n");
+	EXPECT_EQ(test_read_text(cfg), text + "bpp 4\n");
 	EXPECT_FALSE(std::filesystem::exists(dir + "LIBGL_GL"));
 	EXPECT_STREQ(env("LIBGL_GL"), "(unset)");
 }
@@ -360,7 +342,7 @@ TEST_F(WrapperPrefs, UnwritableDirectoryIsSkipped) {
 	EXPECT_EQ(options.bpp, 1);
 	EXPECT_EQ(options.LIBGL_ES, 1);
 	EXPECT_STREQ(env("LIBGL_GL"), "20");
-	EXPECT_EQ(read_text(config + "file"), "not a directory\n");
+	EXPECT_EQ(test_read_text(config + "file"), "not a directory\n");
 }
 
 TEST_F(WrapperPrefs, FreshAccountGetsItsConfigurationDirectory) {
@@ -369,8 +351,8 @@ TEST_F(WrapperPrefs, FreshAccountGetsItsConfigurationDirectory) {
 
 	load_cfg_egl();
 
-	EXPECT_EQ(read_text(config + ".config/Dunmarch/dunmarch.cfg"), golden_file());
-	EXPECT_EQ(read_text(config + ".config/Dunmarch/LIBGL_GL"), "20\n");
+	EXPECT_EQ(test_read_text(config + ".config/Dunmarch/dunmarch.cfg"), golden_file());
+	EXPECT_EQ(test_read_text(config + ".config/Dunmarch/LIBGL_GL"), "20\n");
 }
 
 // initialyzeENV_gl4es and shutdownENV_gl4es.
@@ -386,13 +368,13 @@ TEST_F(WrapperPrefs, SecondCallWithDefaults) {
 	apply();
 
 	for (const libgl_t &s : ORDER_A) {
-		EXPECT_EQ(read_text(dir + s.name), std::string(default_value(s)) + "\n") << s.name;
+		EXPECT_EQ(test_read_text(dir + s.name), std::string(default_value(s)) + "\n") << s.name;
 		if (strcmp(s.name, "LIBGL_FB") != 0) {
 			EXPECT_STREQ(env(s.name), default_value(s)) << s.name;
 			EXPECT_EQ(gl4es_settings.*s.live, atoi(default_value(s))) << s.name;
 		}
 	}
-	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "2\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "2\n");
 	EXPECT_STREQ(env("LIBGL_FB"), "1");
 	EXPECT_EQ(gl4es_settings.fb, 1);
 	EXPECT_EQ(gl4es_settings.fbo, 0);
@@ -407,7 +389,7 @@ TEST_F(WrapperPrefs, FramebufferOn) {
 	write_text(cfg, "LIBGL_FB 1\n");
 	apply();
 
-	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "3\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "3\n");
 	EXPECT_STREQ(env("LIBGL_FB"), "2");
 	EXPECT_EQ(gl4es_settings.fb, 1);
 	EXPECT_EQ(gl4es_settings.fbo, 1);
@@ -417,7 +399,7 @@ TEST_F(WrapperPrefs, Gl21) {
 	write_text(cfg, "LIBGL_GL 1\n");
 	apply();
 
-	EXPECT_EQ(read_text(dir + "LIBGL_GL"), "21\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "21\n");
 	EXPECT_STREQ(env("LIBGL_GL"), "21");
 	EXPECT_EQ(gl4es_settings.gl, 21);
 }
@@ -432,7 +414,7 @@ TEST_F(WrapperPrefs, EverySettingReachesItsOwnLiveSetting) {
 
 		for (const libgl_t &s : ORDER_A) {
 			const char *value = &s == &changed ? (member ? s.value1 : s.value0) : default_value(s);
-			EXPECT_EQ(read_text(dir + s.name), std::string(value) + "\n") << changed.name << ": " << s.name;
+			EXPECT_EQ(test_read_text(dir + s.name), std::string(value) + "\n") << changed.name << ": " << s.name;
 			if (s.live != &gl4es_settings_t::fb) {
 				EXPECT_STREQ(env(s.name), value) << changed.name << ": " << s.name;
 				EXPECT_EQ(gl4es_settings.*s.live, atoi(value)) << changed.name << ": " << s.name;
@@ -526,7 +508,7 @@ TEST_F(WrapperPrefs, ShutdownClearsTheEnvironmentAndRewritesTheFiles) {
 		EXPECT_STREQ(env(s.name), "(unset)") << s.name;
 		EXPECT_TRUE(std::filesystem::exists(dir + s.name)) << s.name;
 	}
-	EXPECT_EQ(read_text(dir + "LIBGL_FB"), "3\n");
+	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "3\n");
 }
 
 // The translation layer's static start-up and shutdown around a first run.
@@ -534,7 +516,7 @@ TEST_F(WrapperPrefs, LayerStartupAndShutdown) {
 	gl4es_startup();
 
 	EXPECT_EQ(gl4es_ogles2, &ogles2_iface);
-	EXPECT_EQ(read_text(cfg), golden_file());
+	EXPECT_EQ(test_read_text(cfg), golden_file());
 	EXPECT_STREQ(env("LIBGL_FB"), "1");
 	EXPECT_STREQ(env("LIBGL_GL"), "20");
 	EXPECT_EQ(gl4es_settings.gl, 20);
