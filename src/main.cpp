@@ -1,9 +1,11 @@
 #include <SDL2/SDL.h>
 #include <stdio.h>
 
+#include "audio_device.h"
 #include "flavour.h"
 #include "korvane/game.h"
 #include "korvane/save.h"
+#include "korvane/sfx.h"
 #include "korvane/to_come.h"
 #include "mem.h"
 #include "platform.h"

@@ -31,6 +31,24 @@ static uint32_t model_depth;
 
 static constexpr float PROJ_3D_COT_HALF_FOV = 1.333086f;
 
+// GL errors are reported at the end of a frame, the first few of a run only.
+#define RENDER_GL_ERRORS_REPORTED 8
+static uint32_t gl_errors_reported;
+
+static void report_gl_errors(void) {
+	// Bounded: without a context some libraries report an error forever.
+	for (int i = 0; i < 16; i++) {
+		GLenum err = glGetError();
+		if (err == GL_NO_ERROR) {
+			break;
+		}
+		if (gl_errors_reported < RENDER_GL_ERRORS_REPORTED) {
+			printf("GL error 0x%04x\n", (unsigned)err);
+			gl_errors_reported++;
+		}
+	}
+}
+
 static void use_texture_check(uint16_t texture_index) {
 	if (texture_index >= textures_len) {
 		die("Invalid texture %d", texture_index);
@@ -136,6 +154,7 @@ void render_frame_end(void) {
 	// unsynchronised when vsync is off.
 	SDL_GL_SetSwapInterval(1);
 	render_2d_depth = -1;
+	report_gl_errors();
 }
 
 void render_view_3d(vec3_t position, vec3_t angles) {

@@ -77,12 +77,6 @@ vec3_t vec3_reflect(vec3_t v, vec3_t n, float f) {
 	return vec3_sub(v, vec3_mulf(n, f * vec3_dot(v, n)));
 }
 
-mat4_t mat4_identity(void) {
-	mat4_t m = {};
-	m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1;
-	return m;
-}
-
 void mat4_mul(mat4_t *res, const mat4_t *a, const mat4_t *b) {
 	mat4_t r;
 	for (int c = 0; c < 4; c++) {

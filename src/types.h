@@ -50,7 +50,9 @@ vec3_t vec3_onto_ray(vec3_t p, vec3_t a, vec3_t b);
 float plane_distance(vec3_t p, vec3_t q, vec3_t n);
 vec3_t vec3_reflect(vec3_t v, vec3_t n, float f);
 
-mat4_t mat4_identity(void);
+static inline constexpr mat4_t mat4_identity(void) {
+	return mat4_t{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
 // res = a * b (b applied first); res may be a or b.
 void mat4_mul(mat4_t *res, const mat4_t *a, const mat4_t *b);
 void mat4_position(mat4_t *m, vec3_t p);

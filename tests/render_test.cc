@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "korvane/track.h"
 #include "mem.h"
 #include "render.h"
 
@@ -101,9 +102,9 @@ protected:
 		white = solid_texture(8, 8, rgba(255, 255, 255, 255));
 	}
 	void TearDown() override {
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 		render_frame_end();
 		render_texture_truncate(mark);
-		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 	}
 	uint16_t mark = 0;
 	uint16_t white = 0;
@@ -115,6 +116,8 @@ TEST(RenderLayout, VertexSizeOfTheFlavour) {
 	EXPECT_EQ(offsetof(vertex_t, color) - offsetof(vertex_t, pos), 20u);
 	EXPECT_EQ(sizeof(triangle_t), 3 * sizeof(vertex_t));
 	EXPECT_EQ(sizeof(rgba_t), 4u);
+	// Track faces embed two triangles.
+	EXPECT_EQ(sizeof(track_face_t), FLAVOUR_MINIGL ? 208u : 160u);
 }
 
 TEST_F(Render, ProjectionsHoldTheirElements) {
@@ -237,6 +240,15 @@ TEST_F(Render, TextureUpdateReplacesTheImage) {
 	render_add_rect(vec2i(0, 0), vec2i(32, 32), NEUTRAL, tex);
 	render_flush();
 	EXPECT_EQ(read_pixel(16, 16), (pixel_t{0, 0, 255}));
+
+	// A padded texture takes the new image in its top-left corner.
+	uint16_t padded = solid_texture(12, 10, rgba(255, 0, 0, 255));
+	std::vector<rgba_t> green(12 * 10, rgba(0, 255, 0, 255));
+	render_texture_update(padded, green.data());
+	render_add_rect(vec2i(100, 0), vec2i(100, 100), NEUTRAL, padded);
+	render_flush();
+	EXPECT_EQ(read_pixel(110, 10), (pixel_t{0, 255, 0}));
+	EXPECT_EQ(read_pixel(190, 90), (pixel_t{0, 255, 0}));
 }
 
 TEST_F(Render, BlendModes) {

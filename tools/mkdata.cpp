@@ -2,10 +2,98 @@
 // other files) in the real formats, deterministically, from the writers.
 // Usage: korvane-mkdata <program directory>
 
+#include <math.h>
 #include <stdio.h>
 #include <string>
 
 #include "writers/writers.h"
+
+// The sound bank: the 31 sounds of ids 0..30 in id order, one region each
+// with a silent gap block before it. Ids 0..19 play at half pitch, so they
+// are made at 22050 Hz, ids 20..30 at 44100 Hz. Loops hold whole cycles of
+// their tones (and a whole noise pattern) so that they wrap cleanly.
+static void mkdata_sound(const std::string &root) {
+	enum { TONE, NOISE, LOOP_TONE, LOOP_NOISE };
+	struct sound_t {
+		int kind;
+		double seconds;
+		double freq; // Hz; for loops rounded to whole cycles
+	};
+	static const sound_t sounds[31] = {
+		{NOISE, 0.30, 180},      // 0 CRUNCH01
+		{TONE, 0.35, 1400},      // 1 LECTRBLT
+		{LOOP_NOISE, 0.50, 300}, // 2 ENGINTKS
+		{TONE, 0.40, 70},        // 3 ENGRMBLE
+		{LOOP_TONE, 0.50, 110},  // 4 ENGTHRST
+		{NOISE, 0.60, 90},       // 5 EXPLODE1
+		{NOISE, 0.50, 120},      // 6 EXPLODE2
+		{NOISE, 0.20, 400},      // 7 IMPACT01
+		{TONE, 0.08, 660},       // 8 MENUMOVE
+		{TONE, 0.12, 990},       // 9 MENSLECT
+		{TONE, 0.15, 520},       // 10 MNUTOMNU
+		{TONE, 0.20, 240},       // 11 MINEDROP
+		{NOISE, 0.40, 800},      // 12 MISSILE
+		{LOOP_TONE, 0.50, 90},   // 13 OTHRSHIP
+		{TONE, 0.30, 880},       // 14 POWERUP
+		{LOOP_TONE, 0.50, 330},  // 15 SHIELDON
+		{TONE, 0.50, 700},       // 16 SIREN
+		{LOOP_TONE, 0.50, 200},  // 17 TRACTOR
+		{LOOP_NOISE, 0.50, 600}, // 18 TURBLNCE
+		{LOOP_NOISE, 0.80, 150}, // 19 NEWCROWD
+		{TONE, 0.30, 300},       // 20 S-MINES
+		{TONE, 0.30, 340},       // 21 S-MISSLE
+		{TONE, 0.30, 380},       // 22 S-ROCKET
+		{TONE, 0.30, 420},       // 23 S-REVCON
+		{TONE, 0.30, 460},       // 24 S-SHCKWV
+		{TONE, 0.30, 500},       // 25 S-SPECAL
+		{TONE, 0.25, 440},       // 26 COUNT3
+		{TONE, 0.25, 440},       // 27 COUNT2
+		{TONE, 0.25, 440},       // 28 COUNT1
+		{TONE, 0.40, 880},       // 29 COUNTGO
+		{NOISE, 0.30, 2500},     // 30 SCRAPE
+	};
+
+	bytes_t bank;
+	vb_encoder_t enc = {0, 0};
+	uint32_t seed = 0x4b56;
+	for (int id = 0; id < 31; id++) {
+		const sound_t &s = sounds[id];
+		double rate = id < 20 ? 22050.0 : 44100.0;
+		size_t len = (size_t)(s.seconds * rate) / VB_BLOCK_SAMPLES * VB_BLOCK_SAMPLES;
+		int loop = s.kind == LOOP_TONE || s.kind == LOOP_NOISE;
+		double freq = loop ? round(s.freq * len / rate) * rate / len : s.freq;
+		std::vector<int16_t> samples(len);
+		double smooth = 0.0;
+		for (size_t i = 0; i < len; i++) {
+			double t = i / rate;
+			double phase = 2.0 * M_PI * freq * t;
+			double v = 0.0;
+			seed = seed * 1664525u + 1013904223u;
+			double noise = ((int32_t)seed >> 8) / 8388608.0;
+			switch (s.kind) {
+			case TONE:
+				v = sin(phase) * fmin(1.0, t * 200.0) * exp(-3.0 * t / s.seconds);
+				break;
+			case NOISE:
+				smooth += (noise - smooth) * fmin(1.0, s.freq / 4000.0);
+				v = 2.0 * smooth * exp(-5.0 * t / s.seconds);
+				break;
+			case LOOP_TONE:
+				v = 0.6 * sin(phase) + 0.3 * sin(2.0 * phase) + 0.1 * sin(3.0 * phase);
+				break;
+			case LOOP_NOISE:
+				smooth += (noise - smooth) * 0.2;
+				v = 1.5 * smooth * (0.7 + 0.3 * sin(phase));
+				break;
+			}
+			v = fmax(-1.0, fmin(1.0, v));
+			samples[i] = (int16_t)lround(v * 16000.0);
+		}
+		vb_put_gap(bank, enc, 1);
+		vb_put_sound(bank, enc, samples);
+	}
+	bytes_write_file(root + "korvane/sound/korvane.vb", bank);
+}
 
 int main(int argc, char **argv) {
 	if (argc != 2) {
@@ -18,6 +106,8 @@ int main(int argc, char **argv) {
 	std::string db = "# Game-controller mappings, SDL's format\n";
 	bytes_t db_bytes(db.begin(), db.end());
 	bytes_write_file(root + "gamecontrollerdb.txt", db_bytes);
+
+	mkdata_sound(root);
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

@@ -11,6 +11,7 @@
 #include "port/launcher.h"
 #include "render.h"
 #include "save.h"
+#include "sfx.h"
 #include "system.h"
 #include "to_come.h"
 #include "utils.h"

@@ -15,13 +15,6 @@ void particles_load(void);
 void weapons_load(void);
 void shake_init(void);
 
-void sfx_load(void);
-void sfx_reset(void);
-void sfx_music_set_mode(int32_t mode);
-void sfx_music_play(uint32_t index);
-void audio_device_open(void);
-void audio_device_close(void);
-
 void splash_init(void);
 void splash_update(void);
 void intro_init(void);
