@@ -22,20 +22,32 @@ size_t count(const std::vector<std::string> &lines, const std::string &line) {
 	return (size_t)std::count(lines.begin(), lines.end(), line);
 }
 
-// Runs the program from the build directory with its own configuration
+// A copy of the program beside a data folder of its own, so that its save
+// file stays in the test's directory too.
+std::string install_program(const char *program, const std::string &dir) {
+	std::filesystem::create_directories(dir);
+	std::string path = dir + program;
+	std::filesystem::copy_file(std::string(KORVANE_BINARY_DIR) + "/" + program, path,
+		std::filesystem::copy_options::overwrite_existing);
+	std::string mkdata = std::string(KORVANE_BINARY_DIR) + "/korvane-mkdata " + dir + " > /dev/null";
+	EXPECT_EQ(system(mkdata.c_str()), 0);
+	return path;
+}
+
+// Runs the program from its own directory with its own configuration
 // directory, lets it draw for about 2 s and closes its window the way a
 // window manager does. Returns the exit code (-1: it did not end by itself)
 // and leaves its standard output in *out.
-int run_program(const char *program, const std::string &config, std::string *out) {
+int run_program(const std::string &path, const std::string &config, std::string *out) {
 	std::string out_path = config.substr(0, config.size() - 1) + ".out";
+	std::string dir = std::filesystem::path(path).parent_path().string();
 	pid_t pid = fork();
 	if (pid == 0) {
-		if (chdir(KORVANE_BINARY_DIR) != 0 || !freopen(out_path.c_str(), "w", stdout)) {
+		if (chdir(dir.c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout)) {
 			_exit(127);
 		}
 		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 		setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-		std::string path = std::string(KORVANE_BINARY_DIR) + "/" + program;
 		execl(path.c_str(), path.c_str(), (char *)NULL);
 		_exit(127);
 	}
@@ -49,7 +61,7 @@ int run_program(const char *program, const std::string &config, std::string *out
 		}
 		pclose(search);
 	}
-	EXPECT_NE(window[0], '\0') << program << " showed no window";
+	EXPECT_NE(window[0], '\0') << path << " showed no window";
 	if (window[0]) {
 		usleep(2000000);
 		snprintf(command, sizeof(command), KORVANE_BINARY_DIR "/tests/x11_close %lu", strtoul(window, NULL, 10));
@@ -77,11 +89,13 @@ void replace_line(std::string *text, const std::string &from, const std::string 
 }
 
 TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
-	std::string config = test_temp_dir("wrapper-e2e-gles");
+	std::string root = test_temp_dir("wrapper-e2e-gles");
+	std::string program = install_program("korvane-gles", root + "program/");
+	std::string config = root + "config/";
 	std::string dir = config + "Dunmarch/";
 	std::string out;
 
-	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
+	ASSERT_EQ(run_program(program, config, &out), 0) << out;
 	std::string cfg = test_read_text(dir + "dunmarch.cfg");
 	EXPECT_EQ(cfg.rfind("# DUNMARCH library GUI OPTIONS", 0), 0u);
 	EXPECT_EQ(test_split_lines(cfg).size(), 159u);
@@ -94,7 +108,7 @@ TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
 	replace_line(&cfg, "LIBGL_GL 0", "LIBGL_GL 1");
 	std::ofstream(dir + "dunmarch.cfg", std::ios::binary) << cfg;
 
-	ASSERT_EQ(run_program("korvane-gles", config, &out), 0) << out;
+	ASSERT_EQ(run_program(program, config, &out), 0) << out;
 	EXPECT_EQ(test_read_text(dir + "dunmarch.cfg"), cfg);
 	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "21\n");
 
@@ -111,10 +125,13 @@ TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
 }
 
 TEST(WrapperE2E, MiniglHasNoWrapper) {
-	std::string config = test_temp_dir("wrapper-e2e-minigl");
+	std::string root = test_temp_dir("wrapper-e2e-minigl");
+	std::string program = install_program("korvane-minigl", root + "program/");
+	std::string config = root + "config/";
+	std::filesystem::create_directories(config);
 	std::string out;
 
-	ASSERT_EQ(run_program("korvane-minigl", config, &out), 0) << out;
+	ASSERT_EQ(run_program(program, config, &out), 0) << out;
 	EXPECT_FALSE(std::filesystem::exists(config + "Dunmarch"));
 	EXPECT_EQ(out.find("LIBGL"), std::string::npos) << out;
 }
