@@ -122,6 +122,9 @@ TEST(WrapperE2E, GlesKeepsItsPreferencesAndDrawsThroughTheBinding) {
 	EXPECT_EQ(count(lines, "-------- enter on shutdownENV_gl4es --------"), 1u);
 	ASSERT_FALSE(lines.empty());
 	EXPECT_EQ(lines.back(), "unsetenv LIBGL_BLITFB0");
+	if (!HasFailure()) {
+		std::filesystem::remove_all(root);
+	}
 }
 
 TEST(WrapperE2E, MiniglHasNoWrapper) {
@@ -134,6 +137,9 @@ TEST(WrapperE2E, MiniglHasNoWrapper) {
 	ASSERT_EQ(run_program(program, config, &out), 0) << out;
 	EXPECT_FALSE(std::filesystem::exists(config + "Dunmarch"));
 	EXPECT_EQ(out.find("LIBGL"), std::string::npos) << out;
+	if (!HasFailure()) {
+		std::filesystem::remove_all(root);
+	}
 }
 
 } // namespace

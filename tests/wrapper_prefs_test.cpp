@@ -152,6 +152,11 @@ protected:
 		gl4es_settings = {};
 		gl4es_startup_flag = 1;
 	}
+	void TearDown() override {
+		if (!HasFailure()) {
+			std::filesystem::remove_all(config);
+		}
+	}
 
 	// Loads a file that holds only these lines.
 	void load(const std::string &text) {
