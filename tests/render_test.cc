@@ -1,6 +1,5 @@
 // The renderer in a real GL context (Xvfb, Mesa), read back with glReadPixels.
 #include <GL/glew.h>
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stddef.h>
@@ -10,57 +9,9 @@
 #include "korvane/track.h"
 #include "mem.h"
 #include "render.h"
-
-static constexpr int SCREEN_W = 320;
-static constexpr int SCREEN_H = 240;
+#include "tests_gl.h"
 
 namespace {
-
-// One window and GL context per test process; death tests re-run the
-// program so that no child shares the parent's X connection.
-class RenderEnvironment : public testing::Environment {
-public:
-	void SetUp() override {
-		GTEST_FLAG_SET(death_test_style, "threadsafe");
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-		window = SDL_CreateWindow("render test", 0, 0, SCREEN_W, SCREEN_H, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-		ASSERT_NE(window, nullptr) << SDL_GetError();
-		context = SDL_GL_CreateContext(window);
-		ASSERT_NE(context, nullptr) << SDL_GetError();
-		render_init(vec2i(SCREEN_W, SCREEN_H));
-	}
-	void TearDown() override {
-		render_cleanup();
-		SDL_GL_DeleteContext(context);
-		SDL_DestroyWindow(window);
-		SDL_Quit();
-	}
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
-};
-
-const bool environment_added = [] {
-	testing::AddGlobalTestEnvironment(new RenderEnvironment);
-	return true;
-}();
-
-struct pixel_t {
-	int r, g, b;
-	bool operator==(const pixel_t &o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream &operator<<(std::ostream &os, const pixel_t &p) {
-	return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
-// Screen coordinates: y grows downwards from the top row.
-pixel_t read_pixel(int x, int y) {
-	uint8_t p[4] = {};
-	glReadBuffer(GL_BACK);
-	glReadPixels(x, SCREEN_H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-	return pixel_t{p[0], p[1], p[2]};
-}
 
 bool near(pixel_t a, pixel_t b, int tolerance = 2) {
 	return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance && abs(a.b - b.b) <= tolerance;

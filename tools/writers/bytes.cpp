@@ -1,6 +1,7 @@
 #include "writers.h"
 
 #include <filesystem>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,8 +51,19 @@ void bytes_write_file(const std::string &path, const bytes_t &b) {
 		std::filesystem::create_directories(p.parent_path());
 	}
 	FILE *f = fopen(path.c_str(), "wb");
-	if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) {
+	// An empty vector may hold no buffer at all: write nothing then.
+	if (!f || (!b.empty() && fwrite(b.data(), 1, b.size(), f) != b.size()) || fclose(f) != 0) {
 		fprintf(stderr, "korvane-mkdata: cannot write %s\n", path.c_str());
 		exit(1);
 	}
+}
+
+void writer_fail(const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	fprintf(stderr, "korvane-mkdata: ");
+	vfprintf(stderr, format, args);
+	fprintf(stderr, "\n");
+	va_end(args);
+	exit(1);
 }

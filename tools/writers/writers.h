@@ -23,6 +23,60 @@ void bytes_put_str(bytes_t &b, const char *s, size_t field_len);
 // generator with a message on failure.
 void bytes_write_file(const std::string &path, const bytes_t &b);
 
+// Ends the generator with a message: a writer was asked for something its
+// format cannot hold.
+[[noreturn]] void writer_fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// TIM pictures. A colour word holds 5 bits each of red (bits 0-4), green
+// (5-9) and blue (10-14) and a flag (bit 15); 0x0000 is transparent.
+uint16_t tim_colour(uint8_t r, uint8_t g, uint8_t b);
+// Mode 2: width x height colour words, row by row.
+bytes_t tim_write_direct(uint16_t width, uint16_t height, const std::vector<uint16_t> &words);
+// Modes 8 (4-bit indices, width a multiple of 4) and 9 (8-bit indices,
+// width a multiple of 2): one palette row and width x height indices.
+bytes_t tim_write_paletted(uint32_t mode, uint16_t width, uint16_t height,
+	const std::vector<uint16_t> &palette, const std::vector<uint8_t> &indices);
+
+// The LZ stream of CMP archives: literals and copies from absolute window
+// positions, ended by the end token and padded to a byte.
+bytes_t lz_encode(const bytes_t &data);
+// A CMP archive of the files, compressed with lz_encode.
+bytes_t cmp_write(const std::vector<bytes_t> &files);
+
+// PRM models. One primitive, in file terms; each type writes the fields its
+// record has. values[] are the record's further 16-bit words in file order
+// (ignored words, the value of type 19, the words of types 22 and 23).
+struct prm_write_primitive_t {
+	uint16_t type;
+	uint16_t flags;
+	uint16_t vertices[4];
+	uint16_t normals[4];
+	uint16_t texture;
+	uint16_t palette;
+	uint16_t page;
+	uint8_t uv[4][2];
+	uint16_t values[4];
+	int16_t width;
+	int16_t height;
+	uint8_t colours[4][4];
+	int32_t points[3][3];
+	int16_t direction[3];
+};
+
+struct prm_write_object_t {
+	std::string name;
+	std::vector<std::vector<int16_t>> vertices;  // x, y, z each
+	std::vector<std::vector<int16_t>> normals;
+	std::vector<prm_write_primitive_t> primitives;
+	uint32_t flags;
+	int16_t header_value;
+	int32_t origin[3];
+};
+
+// File bytes of a record of the type (0 for a type that does not exist).
+uint32_t prm_write_record_size(uint16_t type);
+bytes_t prm_write(const std::vector<prm_write_object_t> &objects);
+
 // Save file (big-endian, 1332 bytes): the record with its built-in
 // defaults; tests patch single fields at their offsets.
 bytes_t save_file_default(void);
