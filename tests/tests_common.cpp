@@ -3,9 +3,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include "input.h"
+#include "korvane/game.h"
+#include "mem.h"
 #include "platform.h"
+#include "port/gl_context.h"
+#include "port/launcher.h"
+#include "render.h"
 
 std::string test_temp_dir(const char *name) {
 	std::filesystem::path p = std::filesystem::temp_directory_path() /
@@ -30,6 +37,98 @@ std::vector<std::string> test_split_lines(const std::string &text) {
 		lines.push_back(line);
 	}
 	return lines;
+}
+
+std::vector<uint8_t> test_read_file(const std::string &path) {
+	std::ifstream f(path, std::ios::binary);
+	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void test_write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+void test_platform_paths(void) {
+	if (!platform_path_buffer) {
+		platform_path_buffer = (char *)mem_hunk_alloc(PLATFORM_PATH_BUFFER_BYTES);
+	}
+	path_assets = "PROGDIR:";
+	path_userdata = "PROGDIR:";
+}
+
+void test_input_reset(void) {
+	input_capture_begin(nullptr, nullptr);
+	for (int32_t b = 0; b < INPUT_BUTTON_MAX; b++) {
+		input_button_set(b, 0.0f);
+	}
+	input_init();
+	input_clear();
+}
+
+std::string test_data_dir(void) {
+	std::string dir = test_temp_dir("data");
+	std::string command = std::string(KORVANE_BINARY_DIR "/korvane-mkdata ") + dir + " >/dev/null";
+	if (system(command.c_str()) != 0) {
+		return "";
+	}
+	return dir;
+}
+
+bool test_game_window_open(int width, int height) {
+	if (!getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+		return false;
+	}
+	platform_window = SDL_CreateWindow("korvane test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+	if (!platform_window) {
+		return false;
+	}
+	gl_context_open_library();
+	platform_gl_context = gl_context_create(platform_window);
+	if (!platform_gl_context) {
+		test_game_window_close();
+		return false;
+	}
+	return true;
+}
+
+void test_game_window_close(void) {
+	if (platform_gl_context) {
+		gl_context_destroy(platform_gl_context);
+		platform_gl_context = nullptr;
+	}
+	if (platform_window) {
+		SDL_DestroyWindow(platform_window);
+		platform_window = nullptr;
+	}
+	// SDL's video stays up: after its shutdown SDL_ShowCursor (which
+	// platform_set_fullscreen calls) crashes.
+}
+
+bool test_game_env_begin(test_game_env_t *env) {
+	if (!test_game_window_open(320, 240)) {
+		return false;
+	}
+	env->data = test_data_dir();
+	path_assets = env->data.c_str();
+	path_userdata = env->data.c_str();
+	env->mark = mem_hunk_mark();
+	env->textures = render_texture_count();
+	env->fullscreen = launcher_fullscreen;
+	launcher_fullscreen = 0;
+	return !env->data.empty();
+}
+
+void test_game_env_end(test_game_env_t *env) {
+	test_game_window_close();
+	game_scene_next = GAME_SCENE_NONE;
+	game_scene_current = GAME_SCENE_NONE;
+	input_init();
+	render_texture_truncate(env->textures);
+	mem_hunk_release(env->mark);
+	test_platform_paths();
+	launcher_fullscreen = env->fullscreen;
+	std::filesystem::remove_all(env->data);
 }
 
 void test_assets_from(const std::string &dir) {

@@ -1,6 +1,7 @@
 #ifndef TESTS_COMMON_H
 #define TESTS_COMMON_H
 
+#include <stdint.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,42 @@ std::string test_read_text(const std::string &path);
 // The text's lines without their newline characters.
 std::vector<std::string> test_split_lines(const std::string &text);
 
+// Whole files as bytes (an unreadable file reads as empty).
+std::vector<uint8_t> test_read_file(const std::string &path);
+void test_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
+
+// What main sets up before any file is opened: the 72-byte path buffer
+// (allocated from the hunk once per test program) and both directories
+// at "PROGDIR:".
+void test_platform_paths(void);
+
+// Releases every input button, drops the capture callback and all
+// bindings, so no action keeps a holder into the next test.
+void test_input_reset(void);
+
+// A data folder written by korvane-mkdata (korvane/ and the mappings) in a
+// fresh temporary directory; the directory ends in "/".
+std::string test_data_dir(void);
+
+// The game window of main: SDL video on X11 (under Xvfb in the test run),
+// an OpenGL window of the given size and its context, in platform_window
+// and platform_gl_context. False when there is no display. Closing keeps
+// SDL's video running for the rest of the test program.
+bool test_game_window_open(int width, int height);
+void test_game_window_close(void);
+
+// Everything game_init needs, as main gives it: a 320x240 window with its
+// GL context, the generated data folder as asset and user directory, and
+// windowed mode. The end puts back the hunk, the textures, the scenes, the
+// bindings and the directories.
+typedef struct {
+	std::string data;
+	void *mark;
+	uint16_t textures;
+	int fullscreen;
+} test_game_env_t;
+bool test_game_env_begin(test_game_env_t *env);
+void test_game_env_end(test_game_env_t *env);
 // A fresh temporary directory that the game's asset loading reads from: it
 // becomes the current directory and the asset path is left empty, so asset
 // names resolve inside it. Returns the directory.

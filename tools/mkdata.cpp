@@ -6,8 +6,10 @@
 // together with the HD replacements that the "Enhanced Version" loads in
 // their place.
 
+#include <filesystem>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -509,6 +511,27 @@ static void mkdata_controller_db(void) {
 	put("gamecontrollerdb.txt", bytes_t(db.begin(), db.end()));
 }
 
+// The intro movie, made by ffmpeg: an MPEG-1 system stream with one video
+// stream (a test picture with a running clock) and one 44100 Hz layer II
+// stream (a tone on each channel), closely interleaved so neither stream input of the player
+// holds much unread data. Bit-exact flags and fixed sources keep it
+// byte-identical from run to run.
+static int mkdata_intro_movie(void) {
+	std::string path = root + "korvane/intro.mpeg";
+	std::filesystem::create_directories(root + "korvane");
+	std::string command = "ffmpeg -v error -y -nostdin"
+		" -f lavfi -i testsrc2=size=160x120:rate=25"
+		" -f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100' -t 3 -threads 1"
+		" -fflags +bitexact -flags:v +bitexact -flags:a +bitexact"
+		" -c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2"
+		" -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg '" + path + "'";
+	if (system(command.c_str()) != 0) {
+		fprintf(stderr, "korvane-mkdata: ffmpeg could not write %s\n", path.c_str());
+		return 0;
+	}
+	return 1;
+}
+
 int main(int argc, char **argv) {
 	if (argc != 2) {
 		fprintf(stderr, "usage: korvane-mkdata <program directory>\n");
@@ -524,6 +547,9 @@ int main(int argc, char **argv) {
 	mkdata_particles();
 	mkdata_weapons();
 	mkdata_sound(root);
+	if (!mkdata_intro_movie()) {
+		return 1;
+	}
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

@@ -146,8 +146,14 @@ static void gl4es_read_env(void) {
 	}
 }
 
+void gl4es_open_platform(void) {
+	if (!gl4es_ogles2) {
+		gl4es_ogles2 = &ogles2_iface;
+	}
+}
+
 void gl4es_startup(void) {
-	gl4es_ogles2 = &ogles2_iface;
+	gl4es_open_platform();
 	// The layer's first look at its environment, then the wrapper arms.
 	(void)getenv("LIBGL_NOBANNER");
 	initialyzeENV_gl4es();

@@ -82,6 +82,9 @@ void gl4es_post_swap(void);
 // "aglSetBitmap"); null for any other name.
 void *gl4es_get_proc_address(const char *name);
 
+// Opens the platform's OpenGL ES 2 library unless it is open.
+void gl4es_open_platform(void);
+
 // Static start-up and shutdown, run before and after the program's main.
 void gl4es_startup(void);
 void gl4es_shutdown(void);

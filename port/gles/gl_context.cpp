@@ -41,3 +41,7 @@ void gl_context_swap(SDL_Window *window) {
 void gl_context_destroy(SDL_GLContext context) {
 	aglDestroyContext_gl4es(context);
 }
+
+void gl_context_open_library(void) {
+	gl4es_open_platform();
+}

@@ -6,6 +6,7 @@
 #include "flavour.h"
 #include "game_state.h"
 #include "input.h"
+#include "korvane/intro/intro.h"
 #include "mem.h"
 #include "platform.h"
 #include "port/launcher.h"

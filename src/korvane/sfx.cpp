@@ -271,6 +271,10 @@ void sfx_node_place(sfx_t *node, const vec3_t *position, const vec3_t *velocity,
 }
 
 void sfx_reset(void) {
+	// Scenes may be requested before the bank is loaded.
+	if (!sfx_nodes) {
+		return;
+	}
 	for (int i = 0; i < SFX_NODES_MAX; i++) {
 		if (sfx_nodes[i].flags.load(relaxed) & SFX_LOOP) {
 			sfx_nodes[i].flags.store(0);

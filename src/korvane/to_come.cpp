@@ -16,8 +16,6 @@ void shake_init(void) {}
 // The scenes hand over along the game's flow so that it runs end to end.
 void splash_init(void) {}
 void splash_update(void) { game_request_scene(GAME_SCENE_TITLE); }
-void intro_init(void) {}
-void intro_update(void) { game_request_scene(GAME_SCENE_SPLASH); }
 void title_init(void) {}
 void title_update(void) {}
 void main_menu_init(void) {}

@@ -17,8 +17,6 @@ void shake_init(void);
 
 void splash_init(void);
 void splash_update(void);
-void intro_init(void);
-void intro_update(void);
 void title_init(void);
 void title_update(void);
 void main_menu_init(void);

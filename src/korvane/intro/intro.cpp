@@ -1,0 +1,150 @@
+#include "korvane/intro/intro.h"
+
+#include <atomic>
+
+#include "input.h"
+#include "korvane/game.h"
+#include "korvane/sfx.h"
+#include "mem.h"
+#include "port/launcher.h"
+#include "render.h"
+#include "system.h"
+#include "types.h"
+
+// Smaller pictures cannot have a texture of their own: the renderer would
+// hand out its shared default texture, which the movie must not overwrite.
+#define INTRO_TEXTURE_MIN_SIZE 8
+
+static const char *const intro_paths[] = {
+	"korvane/intro.mpeg",
+	"korvane/intro_remastered.mpeg",
+	"korvane/intro_remake.mpeg",
+};
+
+// The ring has one writer (the main thread) and one reader (the audio
+// thread); each counter is stored by one side only. Unsigned counters wrap
+// without harm after hours of play.
+typedef struct {
+	float *ring;
+	std::atomic<uint32_t> ring_write;
+	std::atomic<uint32_t> ring_read;
+	rgba_t *pixels;
+	uint16_t texture;
+	int32_t has_texture;
+	vdx_player_t *player;
+} intro_t;
+
+static intro_t intro;
+
+static void intro_end(void) {
+	sfx_set_mix_override(nullptr);
+	game_request_scene(GAME_SCENE_SPLASH);
+}
+
+void intro_init(void) {
+	int32_t style = launcher_intro_style;
+	if (style < 0 || style >= (int32_t)(sizeof(intro_paths) / sizeof(intro_paths[0]))) {
+		style = 0;
+	}
+	intro.player = vdx_open_file(intro_paths[style]);
+	if (!intro.player) {
+		intro_end();
+		return;
+	}
+	vdx_player_t *player = intro.player;
+	vdx_player_set_video_callback(player, intro_on_video, nullptr);
+	vdx_player_set_audio_callback(player, intro_on_audio, nullptr);
+	vdx_player_set_loop(player, 0);
+	vdx_player_set_audio_enabled(player, 1);
+	vdx_player_set_audio_stream(player, 0);
+
+	int32_t width = vdx_player_width(player);
+	int32_t height = vdx_player_height(player);
+	uint32_t count = (uint32_t)width * (uint32_t)height;
+	intro.pixels = (rgba_t *)mem_hunk_alloc(count * sizeof(rgba_t));
+	for (uint32_t i = 0; i < count; i++) {
+		intro.pixels[i] = rgba(0, 0, 0, 255);
+	}
+	intro.has_texture = width >= INTRO_TEXTURE_MIN_SIZE && height >= INTRO_TEXTURE_MIN_SIZE;
+	intro.texture = intro.has_texture ? render_texture_create(width, height, intro.pixels) : 0;
+
+	// The ring exists before the audio thread can be pointed at it
+	intro.ring = (float *)mem_hunk_alloc(INTRO_RING_BLOCK_BYTES);
+	intro.ring_write.store(0, std::memory_order_relaxed);
+	intro.ring_read.store(0, std::memory_order_relaxed);
+	sfx_set_mix_override(intro_pull_audio);
+}
+
+void intro_update(void) {
+	vdx_player_t *player = intro.player;
+	if (!player) {
+		return;
+	}
+	double tick = system_tick();
+	if (player->has_decoders || vdx_player_init_decoders(player)) {
+		vdx_decode_seconds(player, tick);
+	}
+
+	render_view_2d();
+	vec2i_t screen = render_screen_get();
+	rgba_t color = intro.has_texture ? rgba(128, 128, 128, 255) : rgba(0, 0, 0, 255);
+	render_add_rect(vec2i(0, 0), screen, color, intro.texture);
+
+	if (player->has_ended || input_action_pressed(ACTION_MENU_SELECT) || input_action_pressed(ACTION_MENU_START)) {
+		intro_end();
+		vdx_player_close(player);
+		intro.player = nullptr;
+	}
+}
+
+void intro_on_video(vdx_player_t *player, vdx_video_frame_t *frame, void *user) {
+	(void)user;
+	if (!intro.has_texture) {
+		return;
+	}
+	vdx_frame_to_rgba(frame, (uint8_t *)intro.pixels, vdx_player_width(player) * 4);
+	render_texture_update(intro.texture, intro.pixels);
+}
+
+void intro_on_audio(vdx_player_t *player, vdx_audio_block_t *block, void *user) {
+	(void)player;
+	(void)user;
+	uint32_t write = intro.ring_write.load(std::memory_order_relaxed);
+	uint32_t floats = block->count * 2;
+	for (uint32_t i = 0; i < floats; i++) {
+		intro.ring[(write + i) & INTRO_RING_MASK] = block->samples[i];
+	}
+	intro.ring_write.store(write + floats, std::memory_order_release);
+}
+
+void intro_pull_audio(float *out, uint32_t count) {
+	if (count == 0) {
+		return;
+	}
+	uint32_t read = intro.ring_read.load(std::memory_order_relaxed);
+	int32_t available = (int32_t)(intro.ring_write.load(std::memory_order_acquire) - read);
+	uint32_t copied = available > 0 ? ((uint32_t)available < count ? (uint32_t)available : count) : 0;
+	for (uint32_t i = 0; i < copied; i++) {
+		out[i] = intro.ring[(read + i) & INTRO_RING_MASK];
+	}
+	intro.ring_read.store(read + copied, std::memory_order_release);
+	for (uint32_t i = copied; i < count; i++) {
+		out[i] = 0.0f;
+	}
+}
+
+uint32_t intro_ring_written(void) {
+	return intro.ring_write.load(std::memory_order_acquire);
+}
+
+uint32_t intro_ring_read(void) {
+	return intro.ring_read.load(std::memory_order_acquire);
+}
+
+vdx_player_t *intro_player(void) {
+	return intro.player;
+}
+
+uint16_t intro_texture(void) {
+	return intro.texture;
+}

@@ -1,0 +1,233 @@
+#include "korvane/intro/vdx.h"
+
+#include "mem.h"
+
+static void vdx_player_load_video(vdx_input_t *input, void *user) {
+	(void)input;
+	vdx_player_t *player = (vdx_player_t *)user;
+	vdx_player_pull_packets(player, player->video_packet_type);
+}
+
+static void vdx_player_load_audio(vdx_input_t *input, void *user) {
+	(void)input;
+	vdx_player_t *player = (vdx_player_t *)user;
+	vdx_player_pull_packets(player, player->audio_packet_type);
+}
+
+void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
+	for (;;) {
+		vdx_stream_packet_t *packet = vdx_demuxer_next_packet(player->demuxer);
+		if (!packet) {
+			break;
+		}
+		if (packet->type == player->video_packet_type && player->video_input) {
+			vdx_input_write(player->video_input, packet->data, (uint32_t)packet->length);
+		} else if (packet->type == player->audio_packet_type && player->audio_input) {
+			vdx_input_write(player->audio_input, packet->data, (uint32_t)packet->length);
+		} else {
+			continue;
+		}
+		if (packet->type == wanted_type) {
+			return;
+		}
+	}
+	if (vdx_demuxer_has_ended(player->demuxer)) {
+		if (player->video_input) {
+			vdx_input_signal_end(player->video_input);
+		}
+		if (player->audio_input) {
+			vdx_input_signal_end(player->audio_input);
+		}
+	}
+}
+
+static char vdx_source[256];
+
+const char *vdx_player_source(void) {
+	return vdx_source;
+}
+
+vdx_player_t *vdx_open_file(const char *path) {
+	FILE *file = fopen(path, "rb");
+	if (!file) {
+		return nullptr;
+	}
+	snprintf(vdx_source, sizeof(vdx_source), "%s", path);
+	vdx_input_t *input = vdx_input_from_file(file);
+	vdx_demuxer_t *demuxer = vdx_demuxer_create(input);
+	vdx_player_t *player = (vdx_player_t *)mem_hunk_alloc_aligned(sizeof(vdx_player_t));
+	player->demuxer = demuxer;
+	player->video_enabled = 1;
+	player->audio_enabled = 1;
+	vdx_player_init_decoders(player);
+	return player;
+}
+
+void vdx_player_set_video_callback(vdx_player_t *player, vdx_video_callback_t fn, void *user) {
+	player->on_video = fn;
+	player->on_video_user = user;
+}
+
+void vdx_player_set_audio_callback(vdx_player_t *player, vdx_audio_callback_t fn, void *user) {
+	player->on_audio = fn;
+	player->on_audio_user = user;
+}
+
+void vdx_player_set_loop(vdx_player_t *player, int32_t loop) {
+	player->loop = loop;
+}
+
+static void vdx_player_update_audio_type(vdx_player_t *player) {
+	player->audio_packet_type = 0;
+	if (player->audio_enabled && (player->has_decoders || vdx_player_init_decoders(player)) &&
+		player->audio_decoder) {
+		player->audio_packet_type = VDX_PACKET_AUDIO_1 + player->audio_stream_index;
+	}
+}
+
+void vdx_player_set_audio_enabled(vdx_player_t *player, int32_t enabled) {
+	player->audio_enabled = enabled;
+	vdx_player_update_audio_type(player);
+}
+
+void vdx_player_set_audio_stream(vdx_player_t *player, int32_t index) {
+	player->audio_stream_index = index;
+	vdx_player_update_audio_type(player);
+}
+
+int32_t vdx_player_init_decoders(vdx_player_t *player) {
+	if (player->has_decoders) {
+		return 1;
+	}
+	vdx_demuxer_t *demuxer = player->demuxer;
+	if (!vdx_demuxer_read_headers(demuxer)) {
+		// A file with no MPEG-1 headers at all can never play: end it
+		if (vdx_demuxer_has_ended(demuxer)) {
+			player->has_ended = 1;
+		}
+		return 0;
+	}
+	if (demuxer->video_stream_count > 0) {
+		if (player->video_enabled) {
+			player->video_packet_type = VDX_PACKET_VIDEO_1;
+		}
+		player->video_input = vdx_input_ring(VDX_BUFFER_DEFAULT_SIZE);
+		player->video_input->load = vdx_player_load_video;
+		player->video_input->load_user = player;
+	}
+	if (demuxer->audio_stream_count > 0) {
+		if (player->audio_enabled) {
+			player->audio_packet_type = VDX_PACKET_AUDIO_1 + player->audio_stream_index;
+		}
+		player->audio_input = vdx_input_ring(VDX_BUFFER_DEFAULT_SIZE);
+		player->audio_input->load = vdx_player_load_audio;
+		player->audio_input->load_user = player;
+	}
+	if (player->video_input) {
+		player->video_decoder = vdx_video_create(player->video_input);
+	}
+	if (player->audio_input) {
+		player->audio_decoder = vdx_audio_create(player->audio_input);
+	}
+	player->has_decoders = 1;
+	return 1;
+}
+
+static vdx_video_decoder_t *vdx_player_video_with_header(vdx_player_t *player) {
+	if (!player->has_decoders && !vdx_player_init_decoders(player)) {
+		return nullptr;
+	}
+	vdx_video_decoder_t *decoder = player->video_decoder;
+	if (!decoder || !vdx_video_has_header(decoder)) {
+		return nullptr;
+	}
+	return decoder;
+}
+
+int32_t vdx_player_width(vdx_player_t *player) {
+	vdx_video_decoder_t *decoder = vdx_player_video_with_header(player);
+	return decoder ? decoder->width : 0;
+}
+
+int32_t vdx_player_height(vdx_player_t *player) {
+	vdx_video_decoder_t *decoder = vdx_player_video_with_header(player);
+	return decoder ? decoder->height : 0;
+}
+
+void vdx_player_rewind(vdx_player_t *player) {
+	if (player->video_decoder) {
+		vdx_video_rewind(player->video_decoder);
+	}
+	if (player->audio_decoder) {
+		vdx_audio_rewind(player->audio_decoder);
+	}
+	vdx_demuxer_t *demuxer = player->demuxer;
+	vdx_input_rewind(demuxer->input);
+	demuxer->current.length = 0;
+	demuxer->pending.length = 0;
+	demuxer->start_code = -1;
+	player->time = 0;
+}
+
+void vdx_decode_seconds(vdx_player_t *player, double seconds) {
+	bool decode_video = player->on_video && player->video_packet_type;
+	bool decode_audio = player->on_audio && player->audio_packet_type;
+	if (!decode_video && !decode_audio) {
+		// Callbacks but nothing in the movie to feed them: it can never play
+		if ((player->on_video || player->on_audio) && player->has_decoders) {
+			player->has_ended = 1;
+		}
+		return;
+	}
+	double target = player->time + seconds;
+	bool video_failed = false;
+	bool audio_failed = false;
+	bool video_idle = true;
+	bool decoded;
+	do {
+		decoded = false;
+		if (decode_video && player->video_decoder->time < target) {
+			video_idle = false;
+			vdx_video_frame_t *frame = vdx_video_decode_frame(player->video_decoder);
+			if (frame) {
+				player->on_video(player, frame, player->on_video_user);
+				decoded = true;
+			} else {
+				video_failed = true;
+			}
+		}
+		if (decode_audio && player->audio_decoder->time < target) {
+			vdx_audio_block_t *block = vdx_audio_decode_block(player->audio_decoder);
+			if (block) {
+				player->on_audio(player, block, player->on_audio_user);
+				decoded = true;
+			} else {
+				audio_failed = true;
+			}
+		}
+	} while (decoded);
+
+	// A stream whose clock has stopped for good (no frame rate) counts as
+	// failed once the file is over, so such a movie still ends.
+	bool video_done = !decode_video || video_failed ||
+		(video_idle && player->video_decoder->frame_rate == 0);
+	bool audio_done = !decode_audio || audio_failed;
+	if (video_done && audio_done && vdx_demuxer_has_ended(player->demuxer)) {
+		if (player->loop) {
+			vdx_player_rewind(player);
+		} else {
+			player->has_ended = 1;
+		}
+		return;
+	}
+	player->time += seconds;
+}
+
+void vdx_player_close(vdx_player_t *player) {
+	vdx_input_t *input = player->demuxer->input;
+	if (input->file) {
+		fclose(input->file);
+		input->file = nullptr;
+		input->load = nullptr;
+	}
+}

@@ -1,0 +1,588 @@
+#include "korvane/intro/vdx.h"
+
+#include <string.h>
+
+#include "mem.h"
+#include "utils.h"
+
+#define VDX_MB_INTRA 0x01
+#define VDX_MB_PATTERN 0x02
+#define VDX_MB_BACKWARD 0x04
+#define VDX_MB_FORWARD 0x08
+#define VDX_MB_QUANT 0x10
+
+#define VDX_PICTURE_I 1
+#define VDX_PICTURE_P 2
+#define VDX_PICTURE_B 3
+
+#define VDX_ADDRESS_STUFFING 34
+#define VDX_ADDRESS_ESCAPE 35
+#define VDX_COEFFICIENT_ESCAPE 0xffff
+
+// The longest sequence header: both matrices present.
+#define VDX_SEQUENCE_HEADER_BITS 1088
+
+static constexpr double vdx_frame_rates[16] = {
+	0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0,
+};
+
+static constexpr uint8_t vdx_premultiplier[64] = {
+	32, 44, 42, 38, 32, 25, 17, 9,
+	44, 62, 58, 52, 44, 35, 24, 12,
+	42, 58, 55, 49, 42, 33, 23, 12,
+	38, 52, 49, 44, 38, 30, 20, 10,
+	32, 44, 42, 38, 32, 25, 17, 9,
+	25, 35, 33, 30, 25, 20, 14, 7,
+	17, 24, 23, 20, 17, 14, 9, 5,
+	9, 12, 12, 10, 9, 7, 5, 2,
+};
+
+static void vdx_video_init_frame(vdx_video_decoder_t *d, vdx_video_frame_t *frame, uint8_t *base) {
+	uint32_t luma = (uint32_t)(d->luma_width * d->luma_height);
+	uint32_t chroma = (uint32_t)(d->chroma_width * d->chroma_height);
+	frame->width = (uint32_t)d->width;
+	frame->height = (uint32_t)d->height;
+	frame->y = {(uint32_t)d->luma_width, (uint32_t)d->luma_height, base};
+	frame->cr = {(uint32_t)d->chroma_width, (uint32_t)d->chroma_height, base + luma};
+	frame->cb = {(uint32_t)d->chroma_width, (uint32_t)d->chroma_height, base + luma + chroma};
+}
+
+static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
+	vdx_input_t *in = d->input;
+	if (!vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS)) {
+		return 0;
+	}
+	int32_t width = vdx_input_read_bits(in, 12);
+	int32_t height = vdx_input_read_bits(in, 12);
+	if (width < 1 || height < 1) {
+		return 0;
+	}
+	vdx_input_skip(in, 4);
+	d->frame_rate = vdx_frame_rates[vdx_input_read_bits(in, 4)];
+	vdx_input_skip(in, 18 + 1 + 10 + 1);
+	if (vdx_input_read_bits(in, 1)) {
+		for (int i = 0; i < 64; i++) {
+			d->intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
+		}
+	} else {
+		memcpy(d->intra_matrix, vdx_default_intra_matrix, 64);
+	}
+	if (vdx_input_read_bits(in, 1)) {
+		for (int i = 0; i < 64; i++) {
+			d->non_intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
+		}
+	} else {
+		memset(d->non_intra_matrix, 16, 64);
+	}
+
+	int32_t mb_width = (width + 15) / 16;
+	int32_t mb_height = (height + 15) / 16;
+	uint32_t luma = (uint32_t)mb_width * 16 * (uint32_t)mb_height * 16;
+	uint32_t frame_bytes = luma + luma / 2;
+	if (3 * frame_bytes > VDX_PICTURE_MEMORY_MAX) {
+		die("Movie \"%s\": a %dx%d picture needs %u bytes, more than the player's %u",
+			vdx_player_source(), width, height, 3 * frame_bytes, (uint32_t)VDX_PICTURE_MEMORY_MAX);
+	}
+	d->width = width;
+	d->height = height;
+	d->mb_width = mb_width;
+	d->mb_height = mb_height;
+	d->mb_count = mb_width * mb_height;
+	d->luma_width = mb_width * 16;
+	d->luma_height = mb_height * 16;
+	d->chroma_width = mb_width * 8;
+	d->chroma_height = mb_height * 8;
+	d->picture_memory = (uint8_t *)mem_hunk_alloc(3 * frame_bytes);
+	vdx_video_init_frame(d, &d->current, d->picture_memory);
+	vdx_video_init_frame(d, &d->forward, d->picture_memory + frame_bytes);
+	vdx_video_init_frame(d, &d->backward, d->picture_memory + 2 * frame_bytes);
+	d->has_sequence_header = 1;
+	return 1;
+}
+
+vdx_video_decoder_t *vdx_video_create(vdx_input_t *input) {
+	vdx_video_decoder_t *d = (vdx_video_decoder_t *)mem_hunk_alloc_aligned(sizeof(vdx_video_decoder_t));
+	d->input = input;
+	d->start_code = vdx_input_find_start_code(input, VDX_START_SEQUENCE);
+	if (d->start_code != -1) {
+		vdx_video_decode_sequence_header(d);
+	}
+	return d;
+}
+
+int32_t vdx_video_has_header(vdx_video_decoder_t *d) {
+	if (!d->has_sequence_header) {
+		if (d->start_code != VDX_START_SEQUENCE) {
+			d->start_code = vdx_input_find_start_code(d->input, VDX_START_SEQUENCE);
+		}
+		if (d->start_code == -1) {
+			return 0;
+		}
+		vdx_video_decode_sequence_header(d);
+	}
+	return d->has_sequence_header;
+}
+
+void vdx_video_rewind(vdx_video_decoder_t *d) {
+	vdx_input_rewind(d->input);
+	d->frames_output = 0;
+	d->has_reference = 0;
+	d->time = 0;
+	d->start_code = -1;
+}
+
+// Motion-compensated copy of one n x n block (n 16 or 8) at a half-sample
+// vector; `average` blends into what the destination holds.
+static inline void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
+	int32_t half_h, int32_t half_v, int32_t average) {
+	int32_t step = w - n;
+	int32_t mode = half_h | (half_v << 1) | (average << 2);
+	switch (mode) {
+#define VDX_PREDICT_LOOP(expr)                              \
+	for (int32_t y = 0; y < n; y++, src += step, dst += step) { \
+		for (int32_t x = 0; x < n; x++, src++, dst++) {          \
+			*dst = (uint8_t)(expr);                             \
+		}                                                       \
+	}                                                           \
+	break
+	case 0: VDX_PREDICT_LOOP(src[0]);
+	case 1: VDX_PREDICT_LOOP((src[0] + src[1] + 1) >> 1);
+	case 2: VDX_PREDICT_LOOP((src[0] + src[w] + 1) >> 1);
+	case 3: VDX_PREDICT_LOOP((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2);
+	case 4: VDX_PREDICT_LOOP((dst[0] + src[0] + 1) >> 1);
+	case 5: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + 1) >> 1) + 1) >> 1);
+	case 6: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[w] + 1) >> 1) + 1) >> 1);
+	case 7: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2) + 1) >> 1);
+#undef VDX_PREDICT_LOOP
+	}
+}
+
+// The source block, its half-sample neighbours included, must lie inside the
+// plane; a damaged vector leaves the block as it is.
+static inline void vdx_predict_block(const vdx_plane_t *from, vdx_plane_t *to, int32_t mb_row, int32_t mb_col,
+	int32_t n, int32_t h, int32_t v, int32_t average) {
+	int32_t w = (int32_t)from->width;
+	int32_t x = mb_col * n + (h >> 1);
+	int32_t y = mb_row * n + (v >> 1);
+	if (x < 0 || y < 0 || x + n + (h & 1) > w || y + n + (v & 1) > (int32_t)from->height) {
+		return;
+	}
+	vdx_predict_plane(from->data + y * w + x, to->data + (mb_row * n) * w + mb_col * n, w, n, h & 1, v & 1, average);
+}
+
+static void vdx_predict_from(vdx_video_decoder_t *d, const vdx_video_frame_t *from, int32_t h, int32_t v, int32_t average) {
+	vdx_predict_block(&from->y, &d->current.y, d->mb_row, d->mb_col, 16, h, v, average);
+	vdx_predict_block(&from->cr, &d->current.cr, d->mb_row, d->mb_col, 8, h / 2, v / 2, average);
+	vdx_predict_block(&from->cb, &d->current.cb, d->mb_row, d->mb_col, 8, h / 2, v / 2, average);
+}
+
+static void vdx_predict_macroblock(vdx_video_decoder_t *d) {
+	int32_t fh = d->motion_forward.h, fv = d->motion_forward.v;
+	if (d->motion_forward.full_pel) {
+		fh *= 2;
+		fv *= 2;
+	}
+	if (d->picture_type == VDX_PICTURE_P) {
+		vdx_predict_from(d, &d->forward, fh, fv, 0);
+		return;
+	}
+	int32_t bh = d->motion_backward.h, bv = d->motion_backward.v;
+	if (d->motion_backward.full_pel) {
+		bh *= 2;
+		bv *= 2;
+	}
+	if (d->motion_forward.is_set) {
+		vdx_predict_from(d, &d->forward, fh, fv, 0);
+		if (d->motion_backward.is_set) {
+			vdx_predict_from(d, &d->backward, bh, bv, 1);
+		}
+	} else {
+		vdx_predict_from(d, &d->backward, bh, bv, 0);
+	}
+}
+
+static int32_t vdx_video_motion_component(vdx_video_decoder_t *d, int32_t r_size, int32_t m) {
+	int32_t f = 1 << r_size;
+	int32_t code = vdx_input_read_vlc(d->input, vdx_vlc_motion);
+	int32_t delta = code;
+	if (code != 0 && f != 1) {
+		int32_t r = vdx_input_read_bits(d->input, r_size);
+		delta = (((code < 0 ? -code : code) - 1) << r_size) + r + 1;
+		if (code < 0) {
+			delta = -delta;
+		}
+	}
+	m += delta;
+	if (m > (f << 4) - 1) {
+		m -= f << 5;
+	} else if (m < -(f << 4)) {
+		m += f << 5;
+	}
+	return m;
+}
+
+static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
+	vdx_motion_t *fw = &d->motion_forward;
+	vdx_motion_t *bw = &d->motion_backward;
+	if (fw->is_set) {
+		fw->h = vdx_video_motion_component(d, fw->r_size, fw->h);
+		fw->v = vdx_video_motion_component(d, fw->r_size, fw->v);
+	} else if (d->picture_type == VDX_PICTURE_P) {
+		fw->h = 0;
+		fw->v = 0;
+	}
+	if (bw->is_set) {
+		bw->h = vdx_video_motion_component(d, bw->r_size, bw->h);
+		bw->v = vdx_video_motion_component(d, bw->r_size, bw->v);
+	}
+}
+
+static inline uint8_t vdx_clamp_u8(int32_t v) {
+	return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+static inline void vdx_idct_pass(int32_t *x, int32_t step, int32_t row_pass) {
+	int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
+	int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
+	int32_t b1 = x4;
+	int32_t b3 = x2 + x6;
+	int32_t b4 = x5 - x3;
+	int32_t t1 = x1 + x7;
+	int32_t t2 = x3 + x5;
+	int32_t b6 = x1 - x7;
+	int32_t b7 = t1 + t2;
+	int32_t m0 = x0;
+	int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
+	int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
+	int32_t p1 = m0 - b1;
+	int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
+	int32_t p3 = m0 + b1;
+	int32_t y3 = p1 + p2;
+	int32_t y4 = p3 + b3;
+	int32_t y5 = p1 - p2;
+	int32_t y6 = p3 - b3;
+	int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
+	int32_t r = row_pass ? 128 : 0;
+	int32_t s = row_pass ? 8 : 0;
+	x[0] = (b7 + y4 + r) >> s;
+	x[step] = (p4 + y3 + r) >> s;
+	x[2 * step] = (y5 - p0 + r) >> s;
+	x[3 * step] = (y6 - y7 + r) >> s;
+	x[4 * step] = (y6 + y7 + r) >> s;
+	x[5 * step] = (p0 + y5 + r) >> s;
+	x[6 * step] = (y3 - p4 + r) >> s;
+	x[7 * step] = (y4 - b7 + r) >> s;
+}
+
+static void vdx_idct(int32_t *block) {
+	for (int i = 0; i < 8; i++) {
+		vdx_idct_pass(block + i, 8, 0);
+	}
+	for (int i = 0; i < 8; i++) {
+		vdx_idct_pass(block + i * 8, 1, 1);
+	}
+}
+
+static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
+	vdx_input_t *in = d->input;
+	int32_t n = 0;
+	const uint8_t *matrix;
+	int32_t intra = d->macroblock_intra;
+	if (intra) {
+		int32_t plane = index < 4 ? 0 : index - 3;
+		int32_t size = vdx_input_read_vlc(in, index < 4 ? vdx_vlc_dc_size_luma : vdx_vlc_dc_size_chroma);
+		int32_t dc = d->dc_predictor[plane];
+		if (size > 0) {
+			int32_t diff = vdx_input_read_bits(in, size);
+			if (diff & (1 << (size - 1))) {
+				dc += diff;
+			} else {
+				dc += diff + 1 - (1 << size);
+			}
+		}
+		d->dc_predictor[plane] = dc;
+		d->block[0] = dc * 256;
+		n = 1;
+		matrix = d->intra_matrix;
+	} else {
+		matrix = d->non_intra_matrix;
+	}
+
+	int32_t q = d->quantizer_scale;
+	for (;;) {
+		uint32_t value = vdx_input_read_vlc_unsigned(in, vdx_vlc_coefficient);
+		int32_t run, level;
+		if (value == 1 && n > 0 && vdx_input_read_bits(in, 1) == 0) {
+			break;
+		}
+		if (value == VDX_COEFFICIENT_ESCAPE) {
+			run = vdx_input_read_bits(in, 6);
+			level = vdx_input_read_bits(in, 8);
+			if (level == 0) {
+				level = vdx_input_read_bits(in, 8);
+			} else if (level == 128) {
+				level = vdx_input_read_bits(in, 8) - 256;
+			} else if (level > 128) {
+				level -= 256;
+			}
+		} else {
+			run = (int32_t)(value >> 8);
+			level = (int32_t)(value & 0xff);
+			if (vdx_input_read_bits(in, 1)) {
+				level = -level;
+			}
+		}
+		n += run;
+		if (n < 0 || n > 63) {
+			// Abandoned: the next block must start from an empty store
+			memset(d->block, 0, sizeof(d->block));
+			return;
+		}
+		int32_t z = vdx_zigzag[n];
+		n++;
+		level *= 2;
+		if (!intra) {
+			level += level < 0 ? -1 : 1;
+		}
+		level = (level * q * matrix[z]) >> 4;
+		if ((level & 1) == 0) {
+			level += level > 0 ? -1 : 1;
+		}
+		if (level > 2047) {
+			level = 2047;
+		} else if (level < -2048) {
+			level = -2048;
+		}
+		d->block[z] = level * vdx_premultiplier[z];
+	}
+
+	uint8_t *dst;
+	int32_t w;
+	if (index < 4) {
+		w = d->luma_width;
+		dst = d->current.y.data + (d->mb_row * d->luma_width + d->mb_col) * 16;
+		if (index & 1) {
+			dst += 8;
+		}
+		if (index & 2) {
+			dst += 8 * w;
+		}
+	} else {
+		w = d->chroma_width;
+		dst = (index == 4 ? d->current.cb.data : d->current.cr.data) + d->mb_row * d->luma_width * 4 + d->mb_col * 8;
+	}
+
+	int32_t *block = d->block;
+	if (n == 1) {
+		int32_t value = (block[0] + 128) >> 8;
+		block[0] = 0;
+		if (intra) {
+			uint8_t v = vdx_clamp_u8(value);
+			for (int y = 0; y < 8; y++, dst += w) {
+				memset(dst, v, 8);
+			}
+		} else {
+			for (int y = 0; y < 8; y++, dst += w) {
+				for (int x = 0; x < 8; x++) {
+					dst[x] = vdx_clamp_u8(dst[x] + value);
+				}
+			}
+		}
+		return;
+	}
+	vdx_idct(block);
+	if (intra) {
+		for (int y = 0; y < 8; y++, dst += w, block += 8) {
+			for (int x = 0; x < 8; x++) {
+				dst[x] = vdx_clamp_u8(block[x]);
+			}
+		}
+	} else {
+		for (int y = 0; y < 8; y++, dst += w, block += 8) {
+			for (int x = 0; x < 8; x++) {
+				dst[x] = vdx_clamp_u8(dst[x] + block[x]);
+			}
+		}
+	}
+	memset(d->block, 0, sizeof(d->block));
+}
+
+static void vdx_video_set_position(vdx_video_decoder_t *d) {
+	d->mb_row = d->macroblock_address / d->mb_width;
+	d->mb_col = d->macroblock_address % d->mb_width;
+}
+
+static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
+	vdx_input_t *in = d->input;
+	int32_t increment = 0;
+	for (;;) {
+		int32_t value = vdx_input_read_vlc(in, vdx_vlc_address_increment);
+		if (value == VDX_ADDRESS_STUFFING) {
+			continue;
+		}
+		if (value == VDX_ADDRESS_ESCAPE) {
+			increment += 33;
+			continue;
+		}
+		increment += value;
+		break;
+	}
+
+	if (d->slice_begin) {
+		d->macroblock_address += increment;
+		d->slice_begin = 0;
+	} else {
+		if (d->macroblock_address + increment >= d->mb_count) {
+			return;
+		}
+		if (increment > 1) {
+			d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+			if (d->picture_type == VDX_PICTURE_P) {
+				d->motion_forward.h = 0;
+				d->motion_forward.v = 0;
+			}
+			for (int32_t i = 1; i < increment; i++) {
+				d->macroblock_address++;
+				vdx_video_set_position(d);
+				vdx_predict_macroblock(d);
+			}
+		}
+		d->macroblock_address++;
+	}
+	if (d->macroblock_address < 0 || d->macroblock_address >= d->mb_count) {
+		return;
+	}
+	vdx_video_set_position(d);
+
+	static const vdx_vlc_t *const type_tables[4] = {
+		nullptr, vdx_vlc_macroblock_type_i, vdx_vlc_macroblock_type_p, vdx_vlc_macroblock_type_b};
+	int32_t type = vdx_input_read_vlc(in, type_tables[d->picture_type]);
+	d->macroblock_type = type;
+	d->macroblock_intra = type & VDX_MB_INTRA;
+	d->motion_forward.is_set = (type & VDX_MB_FORWARD) != 0;
+	d->motion_backward.is_set = (type & VDX_MB_BACKWARD) != 0;
+	if (type & VDX_MB_QUANT) {
+		d->quantizer_scale = vdx_input_read_bits(in, 5);
+	}
+	if (d->macroblock_intra) {
+		d->motion_forward.h = d->motion_forward.v = 0;
+		d->motion_backward.h = d->motion_backward.v = 0;
+	} else {
+		d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+		vdx_video_decode_motion(d);
+		vdx_predict_macroblock(d);
+	}
+
+	int32_t pattern;
+	if (type & VDX_MB_PATTERN) {
+		pattern = vdx_input_read_vlc(in, vdx_vlc_coded_block_pattern);
+	} else {
+		pattern = d->macroblock_intra ? 0x3f : 0;
+	}
+	for (int32_t i = 0, mask = 0x20; i < 6; i++, mask >>= 1) {
+		if (pattern & mask) {
+			vdx_video_decode_block(d, i);
+		}
+	}
+}
+
+static void vdx_video_decode_slice(vdx_video_decoder_t *d, int32_t slice) {
+	vdx_input_t *in = d->input;
+	d->slice_begin = 1;
+	d->macroblock_address = (slice - 1) * d->mb_width - 1;
+	d->motion_forward.h = d->motion_forward.v = 0;
+	d->motion_backward.h = d->motion_backward.v = 0;
+	d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+	d->quantizer_scale = vdx_input_read_bits(in, 5);
+	while (vdx_input_read_bits(in, 1)) {
+		vdx_input_skip(in, 8);
+	}
+	do {
+		vdx_video_decode_macroblock(d);
+	} while (d->macroblock_address < d->mb_count - 1 && vdx_input_peek_nonzero(in, 23));
+}
+
+static void vdx_video_decode_picture(vdx_video_decoder_t *d) {
+	vdx_input_t *in = d->input;
+	vdx_input_skip(in, 10);
+	d->picture_type = vdx_input_read_bits(in, 3);
+	vdx_input_skip(in, 16);
+	if (d->picture_type < VDX_PICTURE_I || d->picture_type > VDX_PICTURE_B) {
+		return;
+	}
+	if (d->picture_type == VDX_PICTURE_P || d->picture_type == VDX_PICTURE_B) {
+		d->motion_forward.full_pel = vdx_input_read_bits(in, 1);
+		int32_t f_code = vdx_input_read_bits(in, 3);
+		if (f_code == 0) {
+			return;
+		}
+		d->motion_forward.r_size = f_code - 1;
+	}
+	if (d->picture_type == VDX_PICTURE_B) {
+		d->motion_backward.full_pel = vdx_input_read_bits(in, 1);
+		int32_t f_code = vdx_input_read_bits(in, 3);
+		if (f_code == 0) {
+			return;
+		}
+		d->motion_backward.r_size = f_code - 1;
+	}
+
+	vdx_video_frame_t previous_forward = d->forward;
+	if (d->picture_type != VDX_PICTURE_B) {
+		d->forward = d->backward;
+	}
+	do {
+		d->start_code = vdx_input_next_start_code(in);
+	} while (d->start_code == VDX_START_EXTENSION || d->start_code == VDX_START_USER_DATA);
+	while (d->start_code >= VDX_START_SLICE_FIRST && d->start_code <= VDX_START_SLICE_LAST) {
+		vdx_video_decode_slice(d, d->start_code);
+		if (d->macroblock_address >= d->mb_count - 1) {
+			break;
+		}
+		d->start_code = vdx_input_next_start_code(in);
+	}
+	if (d->picture_type != VDX_PICTURE_B) {
+		d->backward = d->current;
+		d->current = previous_forward;
+	}
+}
+
+static vdx_video_frame_t *vdx_video_output(vdx_video_decoder_t *d, vdx_video_frame_t *frame) {
+	frame->time = d->time;
+	d->frames_output++;
+	d->time = d->frames_output / d->frame_rate;
+	return frame;
+}
+
+vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *d) {
+	if (!vdx_video_has_header(d)) {
+		return nullptr;
+	}
+	vdx_input_t *in = d->input;
+	for (;;) {
+		if (d->start_code != VDX_START_PICTURE) {
+			d->start_code = vdx_input_find_start_code(in, VDX_START_PICTURE);
+		}
+		if (d->start_code == -1) {
+			// The newest reference still waits for display at the end
+			if (d->has_reference && in->has_ended) {
+				d->has_reference = 0;
+				return vdx_video_output(d, &d->backward);
+			}
+			return nullptr;
+		}
+		if (vdx_input_has_start_code(in, VDX_START_PICTURE) == -1 && !in->has_ended) {
+			return nullptr;
+		}
+		vdx_input_discard_read_bytes(in);
+		d->start_code = -1;
+		vdx_video_decode_picture(d);
+		if (d->picture_type == VDX_PICTURE_B) {
+			return vdx_video_output(d, &d->current);
+		}
+		if (d->has_reference) {
+			return vdx_video_output(d, &d->forward);
+		}
+		d->has_reference = 1;
+	}
+}

@@ -1,0 +1,36 @@
+# The real programs end to end under Xvfb: start, first frame, window closed
+# by the window system, save written at shutdown. The two main programs
+# leave a screenshot in the build's tests folder.
+foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-spe korvane-minigl-newlib)
+	if(program STREQUAL "korvane-gles" OR program STREQUAL "korvane-minigl")
+		set(shot ${CMAKE_BINARY_DIR}/tests/e2e_${program}.png)
+	else()
+		set(shot -)
+	endif()
+	add_test(NAME e2e_${program}
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${shot})
+	# One at a time: the screenshot shows the whole screen.
+	set_tests_properties(e2e_${program} PROPERTIES
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen
+		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
+
+# Without gamecontrollerdb.txt the program says so and runs on.
+add_test(NAME e2e_korvane-gles_without_mappings
+	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --no-mappings $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_korvane-gles_without_mappings PROPERTIES
+	LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
+
+# Start-up failures of SDL end the program with SDL's own error, before
+# any frame and without writing the save file.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_sdl_init_fails
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --abort $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			SDL_VIDEODRIVER=nosuchdriver "Could not initialise SDL: nosuchdriver not available")
+	# The dummy video driver has no OpenGL, so the window cannot be made.
+	add_test(NAME e2e_${program}_window_fails
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --abort $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			SDL_VIDEODRIVER=dummy "Could not create the window: .*OpenGL")
+	set_tests_properties(e2e_${program}_sdl_init_fails e2e_${program}_window_fails PROPERTIES
+		LABELS e2e TIMEOUT 30)
+endforeach()

@@ -1,0 +1,124 @@
+#!/bin/bash
+# Runs one game program from a copy in a fresh directory, so that its
+# program directory (and with it the save file) is that directory: waits for
+# its window, takes a screenshot, closes the window through the window
+# system and checks how the program ended.
+# Usage: e2e_run.sh <program> <build dir> <screenshot file or "-">
+#        e2e_run.sh --abort <program> <build dir> <VAR=value> <message regex>
+#   The second form starts the program with one variable set in its
+#   environment and expects it to end through the abort helper, with the
+#   message, before it writes any save file.
+#        e2e_run.sh --no-mappings <program> <build dir>
+#   The third form runs without gamecontrollerdb.txt: the program says so
+#   and runs on.
+set -u
+
+abort_env=
+no_mappings=
+if [ "$1" = "--no-mappings" ]; then
+	no_mappings=1
+	set -- "$2" "$3" -
+elif [ "$1" = "--abort" ]; then
+	abort_env=$4
+	abort_message=$5
+	set -- "$2" "$3" -
+fi
+program=$1
+build=$2
+shot=$3
+name=$(basename "$program")
+case "$name" in
+	korvane-gles*) save=save_egl.dat ;;
+	korvane-minigl*) save=save_minigl.dat ;;
+	*) echo "e2e: unknown program $name"; exit 1 ;;
+esac
+
+dir=$(mktemp -d)
+# The gles programs keep their GL wrapper preferences there.
+export XDG_CONFIG_HOME="$dir/config"
+pid=
+cleanup() {
+	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+		kill -9 "$pid" 2>/dev/null
+	fi
+	rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "e2e $name: $*"
+	echo "--- program output"
+	cat "$dir/output.log" 2>/dev/null
+	exit 1
+}
+
+cp "$program" "$dir/" || fail "cannot copy the program"
+"$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+if [ -n "$no_mappings" ]; then
+	rm -f "$dir/gamecontrollerdb.txt"
+fi
+
+if [ -n "$abort_env" ]; then
+	(cd / && env SDL_AUDIODRIVER=dummy "$abort_env" timeout 20 "$dir/$name" >"$dir/output.log" 2>&1)
+	rc=$?
+	[ "$rc" -eq 1 ] || fail "exit code $rc with $abort_env, expected 1"
+	grep -Eq "^Abort at \"src/[a-z_/]+\.cpp\" line [0-9]+: $abort_message" "$dir/output.log" ||
+		fail "no abort message matching '$abort_message' with $abort_env"
+	[ ! -e "$dir/$save" ] || fail "$save written although the program aborted"
+	echo "e2e $name: aborts with $abort_env"
+	exit 0
+fi
+
+(cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
+pid=$!
+
+# Polled rather than --sync: a search fails outright when some other
+# program's window goes away while it looks, and tests run side by side.
+window=
+for _ in $(seq 1 200); do
+	window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+	[ -n "$window" ] && break
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+
+# The first frame writes the save file: once it is there the game is running.
+for _ in $(seq 1 100); do
+	[ -f "$dir/$save" ] && break
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.05
+done
+[ -f "$dir/$save" ] || fail "no save file after the first frame"
+# The frame clears the dirty byte before it writes; shutdown sets it again.
+first_dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
+[ "$first_dirty" = "0" ] || fail "the first frame wrote dirty byte $first_dirty"
+
+if [ "$shot" != "-" ]; then
+	import -window root "$shot" || fail "screenshot failed"
+fi
+
+"$build/tests/x11_close" "$window" || fail "x11_close failed"
+for _ in $(seq 1 200); do
+	kill -0 "$pid" 2>/dev/null || break
+	sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+wait "$pid"
+rc=$?
+pid=
+
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q Abort "$dir/output.log" && fail "aborted"
+size=$(stat -c %s "$dir/$save")
+[ "$size" -eq 1332 ] || fail "$save has $size bytes"
+dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
+[ "$dirty" = "1" ] || fail "$save has dirty byte $dirty"
+if [ -n "$no_mappings" ]; then
+	grep -qx "Failed to load gamecontrollerdb.txt" "$dir/output.log" || fail "no message about the missing mappings"
+else
+	grep -q "Failed to load gamecontrollerdb.txt" "$dir/output.log" && fail "mappings not loaded"
+fi
+leftovers=$(find "$dir" -name "$save.tmp*")
+[ -z "$leftovers" ] || fail "temporary save file left: $leftovers"
+echo "e2e $name: ok"

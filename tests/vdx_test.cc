@@ -1,0 +1,326 @@
+// The movie player against ffmpeg: demultiplexed payloads, picture and
+// frame counts, decoded pictures (PSNR) and sound (SNR, gain).
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+
+#include "mem.h"
+#include "tests_common.h"
+#include "vdx_reference.h"
+
+namespace {
+
+class VdxTest : public testing::Test {
+protected:
+	void SetUp() override { mark = mem_hunk_mark(); }
+	void TearDown() override { mem_hunk_release(mark); }
+	void *mark = nullptr;
+};
+
+std::string fixture_dir() {
+	static std::string dir = vdx_ref_temp_dir("vdx");
+	return dir;
+}
+
+// Makes a fixture once per test run from an ffmpeg command tail.
+std::string make_fixture(const std::string &name, const std::string &args) {
+	std::string path = fixture_dir() + name;
+	if (vdx_ref_read(path).empty()) {
+		EXPECT_TRUE(vdx_ref_run("ffmpeg -v error -y -threads 1 " + args +
+			" -fflags +bitexact -flags +bitexact " + path)) << name;
+	}
+	return path;
+}
+
+const char *VIDEO_SOURCE = "-f lavfi -i testsrc2=size=%s:rate=%s -t %s ";
+const char *AUDIO_SOURCE = "-f lavfi -i \"aevalsrc=0.4*sin(440*2*PI*t)+0.2*sin(3150*2*PI*t)|0.3*sin(660*2*PI*t)+0.2*sin(5000*2*PI*t):s=%d\" -t 1 ";
+
+std::string video_source(const char *size, const char *rate, const char *seconds) {
+	char buf[256];
+	snprintf(buf, sizeof(buf), VIDEO_SOURCE, size, rate, seconds);
+	return buf;
+}
+
+std::string audio_source(int rate) {
+	char buf[256];
+	snprintf(buf, sizeof(buf), AUDIO_SOURCE, rate);
+	return buf;
+}
+
+// A correct build measures 48 to 54 dB (Y and chroma, the worst picture of
+// each fixture); the rounding of the dequantiser and the premultiplied IDCT
+// keep it off bit-exact. A wrong code table or motion rule gives under 20.
+struct VideoCase {
+	const char *name;
+	std::string args;
+	double min_psnr_y;
+};
+
+TEST_F(VdxTest, VideoMatchesFfmpeg) {
+	std::vector<VideoCase> cases = {
+		{"v_ipb.m1v", video_source("160x120", "25", "1") + "-c:v mpeg1video -b:v 300k -g 12 -bf 2 -f mpeg1video", 45},
+		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 45},
+		{"v_slices.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 300k -g 6 -bf 1 -ps 600 -scan_offset 1 -f mpeg1video", 45},
+		{"v_matrices.m1v", video_source("96x64", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 6 -bf 2 "
+			"-intra_matrix 8,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,"
+			"20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20 "
+			"-inter_matrix 16,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,"
+			"18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18 -f mpeg1video", 45},
+		{"v_mb_quant.m1v", video_source("160x120", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 12 -bf 2 -mbd rd -mpv_flags +qp_rd -f mpeg1video", 45},
+		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 45},
+		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 45},
+	};
+	for (const VideoCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
+		std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, ours.width, ours.height);
+		ASSERT_FALSE(ref.empty()) << c.name;
+		EXPECT_EQ(ours.pictures.size(), ref.size()) << c.name;
+		size_t n = std::min(ours.pictures.size(), ref.size());
+		double min_y = 99, min_c = 99;
+		size_t luma = (size_t)ours.width * ours.height;
+		for (size_t i = 0; i < n; i++) {
+			min_y = std::min(min_y, vdx_ref_psnr(ours.pictures[i].data(), ref[i].data(), luma));
+			min_c = std::min(min_c, vdx_ref_psnr(ours.pictures[i].data() + luma, ref[i].data() + luma, ref[i].size() - luma));
+		}
+		printf("%-20s %3zu pictures  min PSNR Y %.1f dB  CbCr %.1f dB\n", c.name, n, min_y, min_c);
+		EXPECT_GE(min_y, c.min_psnr_y) << c.name;
+		EXPECT_GE(min_c, c.min_psnr_y) << c.name;
+		mem_hunk_release(case_mark);
+	}
+}
+
+struct AudioCase {
+	const char *name;
+	std::string args;
+	double min_snr;
+	int32_t ref_blocks_dropped;
+};
+
+const std::string NOISE_SOURCE = "-f lavfi -i \"aevalsrc=0.3*(random(0)-0.5)+0.3*sin(440*2*PI*t)|0.05*(random(1)-0.5)+0.1*sin(2500*2*PI*t):s=44100\" -t 1 ";
+
+TEST_F(VdxTest, AudioMatchesFfmpeg) {
+	// The requantiser's levels / (levels + 1) scaling costs most at low bit
+	// rates (few levels): the floors are a few dB under what a correct build
+	// measures; a wrong allocation table or window lands near 0 dB.
+	std::vector<AudioCase> cases = {
+		{"a_b2a_st128.mp2", audio_source(44100) + "-c:a mp2 -b:a 128k -ac 2 -f mp2", 15, 0},
+		{"a_b2b_st192.mp2", audio_source(44100) + "-c:a mp2 -b:a 192k -ac 2 -f mp2", 20, 0},
+		{"a_b2c_mono48.mp2", audio_source(48000) + "-c:a mp2 -b:a 48k -ac 1 -f mp2", 20, 0},
+		{"a_b2d_32k.mp2", audio_source(32000) + "-c:a mp2 -b:a 64k -ac 2 -f mp2", 15, 0},
+		{"a_b2a_48k_high.mp2", audio_source(48000) + "-c:a mp2 -b:a 256k -ac 2 -f mp2", 25, 0},
+		{"a_mono_mid.mp2", audio_source(44100) + "-c:a mp2 -b:a 64k -ac 1 -f mp2", 15, 0},
+		{"a_joint_192.mp2", NOISE_SOURCE + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 20, 0},
+		{"a_dual_192.mp2", audio_source(44100) + "-c:a libtwolame -mode dual_channel -b:a 192k -f mp2", 33, 0},
+		{"a_crc_192.mp2", audio_source(44100) + "-c:a libtwolame -error_protection 1 -b:a 192k -f mp2", 33, 0},
+		// Joint stereo first, then stereo: ffmpeg drops the first frame,
+		// the player keeps every frame
+		{"a_mode_switch.mp2", audio_source(44100) + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 18, 1},
+	};
+	for (const AudioCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		std::vector<float> ours = vdx_ref_decode_audio_es(path);
+		if (getenv("VDX_DUMP")) {
+			vdx_ref_write(path + ".ours.f32", vdx_bytes_t((uint8_t *)ours.data(), (uint8_t *)(ours.data() + ours.size())));
+		}
+		int32_t ref_channels = 0;
+		std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &ref_channels);
+		ASSERT_GT(ref_channels, 0) << c.name;
+		EXPECT_EQ(ours.size() / 2, ref.size() / ref_channels + c.ref_blocks_dropped * VDX_AUDIO_BLOCK_FRAMES) << c.name;
+		ours.erase(ours.begin(), ours.begin() + c.ref_blocks_dropped * VDX_AUDIO_BLOCK_FRAMES * 2);
+		for (int ch = 0; ch < 2; ch++) {
+			vdx_ref_match_t m = vdx_ref_compare_audio(ours, ch, ref, ref_channels, ref_channels == 1 ? 0 : ch);
+			printf("%-20s ch %d  SNR %.1f dB  gain %.4f\n", c.name, ch, m.snr_db, m.gain);
+			EXPECT_GE(m.snr_db, c.min_snr) << c.name << " channel " << ch;
+			EXPECT_NEAR(m.gain, 0.935, 0.075) << c.name << " channel " << ch;
+		}
+		mem_hunk_release(case_mark);
+	}
+}
+
+} // namespace
+
+namespace {
+
+const std::string PS_ARGS = "-f lavfi -i testsrc2=size=160x120:rate=25 "
+	"-f lavfi -i \"aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(660*2*PI*t):s=44100\" -t 2 "
+	"-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg";
+
+std::string probe(const std::string &args) {
+	std::string out = fixture_dir() + "probe.txt";
+	std::string command = "ffprobe -v error " + args + " > " + out + " 2>/dev/null";
+	EXPECT_EQ(system(command.c_str()), 0) << command;
+	vdx_bytes_t text = vdx_ref_read(out);
+	return std::string(text.begin(), text.end());
+}
+
+struct PlayerRun {
+	std::vector<vdx_bytes_t> pictures;
+	std::vector<double> picture_times;
+	std::vector<float> samples;
+	int32_t blocks = 0;
+	int32_t steps = 0;
+};
+
+void on_video(vdx_player_t *, vdx_video_frame_t *frame, void *user) {
+	PlayerRun *run = (PlayerRun *)user;
+	run->pictures.push_back(vdx_ref_yuv420p(frame));
+	run->picture_times.push_back(frame->time);
+}
+
+void on_audio(vdx_player_t *, vdx_audio_block_t *block, void *user) {
+	PlayerRun *run = (PlayerRun *)user;
+	run->samples.insert(run->samples.end(), block->samples, block->samples + block->count * 2);
+	run->blocks++;
+}
+
+// Plays a movie at 60 steps a second until it ends (or a step limit).
+PlayerRun play(vdx_player_t *player, int32_t max_steps) {
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_audio_callback(player, on_audio, &run);
+	vdx_player_set_loop(player, 0);
+	vdx_player_set_audio_enabled(player, 1);
+	vdx_player_set_audio_stream(player, 0);
+	while (!player->has_ended && run.steps < max_steps) {
+		vdx_decode_seconds(player, 1.0 / 60.0);
+		run.steps++;
+	}
+	return run;
+}
+
+TEST_F(VdxTest, DemuxerPayloadsEqualStreamCopies) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -i " + path + " -map 0:v:0 -c copy -f mpeg1video " + path + ".e0"));
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -i " + path + " -map 0:a:0 -c copy -f mp2 " + path + ".c0"));
+	FILE *f = fopen(path.c_str(), "rb");
+	ASSERT_TRUE(f);
+	vdx_demuxer_t *demuxer = vdx_demuxer_create(vdx_input_from_file(f));
+	EXPECT_EQ(demuxer->video_stream_count, 1);
+	EXPECT_EQ(demuxer->audio_stream_count, 1);
+	vdx_bytes_t video, audio;
+	while (vdx_stream_packet_t *packet = vdx_demuxer_next_packet(demuxer)) {
+		vdx_bytes_t &to = packet->type == VDX_PACKET_VIDEO_1 ? video : audio;
+		if (packet->type == VDX_PACKET_VIDEO_1 || packet->type == VDX_PACKET_AUDIO_1) {
+			to.insert(to.end(), packet->data, packet->data + packet->length);
+		}
+	}
+	fclose(f);
+	EXPECT_TRUE(vdx_demuxer_has_ended(demuxer));
+	EXPECT_EQ(video, vdx_ref_read(path + ".e0"));
+	EXPECT_EQ(audio, vdx_ref_read(path + ".c0"));
+	EXPECT_GT(video.size(), 10000u);
+	EXPECT_GT(audio.size(), 10000u);
+}
+
+TEST_F(VdxTest, PlayerMatchesFfmpegCountsAndPictures) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	int pictures = atoi(probe("-select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " + path).c_str());
+	int blocks = atoi(probe("-select_streams a:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + path).c_str());
+	ASSERT_GT(pictures, 0);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	EXPECT_EQ(vdx_player_width(player), 160);
+	EXPECT_EQ(vdx_player_height(player), 120);
+	PlayerRun run = play(player, 2000);
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_EQ((int)run.pictures.size(), pictures);
+	EXPECT_EQ(run.blocks, blocks);
+	for (size_t i = 0; i < run.picture_times.size(); i++) {
+		EXPECT_DOUBLE_EQ(run.picture_times[i], i / 25.0);
+	}
+
+	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 160, 120);
+	ASSERT_EQ(ref.size(), run.pictures.size());
+	double min_y = 99;
+	for (size_t i = 0; i < ref.size(); i++) {
+		min_y = std::min(min_y, vdx_ref_psnr(run.pictures[i].data(), ref[i].data(), 160 * 120));
+	}
+	printf("ps_main.mpeg through the player: min PSNR Y %.1f dB\n", min_y);
+	EXPECT_GE(min_y, 45.0);
+	int32_t channels = 0;
+	std::vector<float> ref_audio = vdx_ref_ffmpeg_audio(path, &channels);
+	ASSERT_EQ(channels, 2);
+	for (int ch = 0; ch < 2; ch++) {
+		vdx_ref_match_t m = vdx_ref_compare_audio(run.samples, ch, ref_audio, 2, ch);
+		printf("ps_main.mpeg through the player: ch %d SNR %.1f dB gain %.4f\n", ch, m.snr_db, m.gain);
+		EXPECT_GE(m.snr_db, 30.0);
+		EXPECT_NEAR(m.gain, 1.0, 0.02);
+	}
+}
+
+TEST_F(VdxTest, PlayerDecodesByElapsedTime) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	// No callbacks: nothing happens and the clock stands
+	vdx_decode_seconds(player, 0.5);
+	EXPECT_EQ(player->time, 0.0);
+
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_audio_callback(player, on_audio, &run);
+	vdx_decode_seconds(player, 0.0);
+	EXPECT_EQ(run.pictures.size(), 0u);
+	EXPECT_EQ(run.blocks, 0);
+	vdx_decode_seconds(player, 0.5);
+	EXPECT_EQ(player->time, 0.5);
+	EXPECT_EQ(run.pictures.size(), 13u);           // ceil(0.5 x 25)
+	EXPECT_EQ(run.blocks, 20);                     // ceil(0.5 x 44100 / 1152)
+	EXPECT_DOUBLE_EQ(player->audio_decoder->time, 20 * 1152 / 44100.0);
+}
+
+TEST_F(VdxTest, PlayerLoopsToTheStart) {
+	std::string path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	PlayerRun run;
+	vdx_player_set_video_callback(player, on_video, &run);
+	vdx_player_set_loop(player, 1);
+	vdx_decode_seconds(player, 10.0);
+	size_t first_pass = run.pictures.size();
+	EXPECT_EQ(player->time, 0.0);
+	EXPECT_FALSE(player->has_ended);
+	vdx_decode_seconds(player, 0.1);
+	ASSERT_GT(run.pictures.size(), first_pass);
+	EXPECT_EQ(run.pictures[first_pass], run.pictures[0]);
+	EXPECT_EQ(run.picture_times[first_pass], 0.0);
+}
+
+struct StructureCase {
+	const char *name;
+	std::string args;
+	int32_t width;
+	bool pictures;
+	bool blocks;
+};
+
+TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
+	std::vector<StructureCase> cases = {
+		{"ps_video_only.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f mpeg", 64, true, false},
+		{"ps_audio_only.mpeg", audio_source(44100) + "-c:a mp2 -b:a 128k -f mpeg", 0, false, true},
+		{"ps_mpeg2_pack.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f vob", 0, false, false},
+		{"ps_truncated.mpeg", "", 160, true, true},
+	};
+	std::string main_path = make_fixture("ps_main.mpeg", PS_ARGS);
+	vdx_bytes_t main_bytes = vdx_ref_read(main_path);
+	vdx_ref_write(fixture_dir() + "ps_truncated.mpeg", vdx_bytes_t(main_bytes.begin(), main_bytes.begin() + main_bytes.size() / 2));
+	for (const StructureCase &c : cases) {
+		std::string path = c.args.empty() ? fixture_dir() + c.name : make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		vdx_player_t *player = vdx_open_file(path.c_str());
+		ASSERT_TRUE(player) << c.name;
+		EXPECT_EQ(vdx_player_width(player), c.width) << c.name;
+		PlayerRun run = play(player, 1000);
+		EXPECT_TRUE(player->has_ended) << c.name;
+		EXPECT_EQ(!run.pictures.empty(), c.pictures) << c.name;
+		EXPECT_EQ(run.blocks > 0, c.blocks) << c.name;
+		mem_hunk_release(case_mark);
+	}
+	EXPECT_FALSE(vdx_open_file((fixture_dir() + "missing.mpeg").c_str()));
+}
+
+} // namespace

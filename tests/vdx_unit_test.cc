@@ -1,0 +1,660 @@
+// The player's parts on hand-made bytes: bit reader, start codes, stream
+// input room, packet headers ffmpeg never writes, full-sample vectors and
+// D pictures, colour conversion and the audio decoder's own rules.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include "mem.h"
+#include "tests_common.h"
+#include "vdx_reference.h"
+
+namespace {
+
+class VdxUnitTest : public testing::Test {
+protected:
+	void SetUp() override { mark = mem_hunk_mark(); }
+	void TearDown() override { mem_hunk_release(mark); }
+	void *mark = nullptr;
+};
+
+// MSB-first bit writer for hand-made streams.
+struct BitWriter {
+	vdx_bytes_t bytes;
+	int bits = 0;
+	void put(uint32_t value, int count) {
+		for (int i = count - 1; i >= 0; i--) {
+			if (bits % 8 == 0) {
+				bytes.push_back(0);
+			}
+			bytes.back() |= ((value >> i) & 1) << (7 - bits % 8);
+			bits++;
+		}
+	}
+	void code(const char *s) {
+		for (; *s; s++) {
+			put(*s == '1', 1);
+		}
+	}
+	void align() {
+		bits = (bits + 7) & ~7;
+	}
+	void start(uint8_t code) {
+		align();
+		put(0x000001, 24);
+		put(code, 8);
+	}
+	void raw(std::initializer_list<uint8_t> list) {
+		for (uint8_t b : list) {
+			put(b, 8);
+		}
+	}
+};
+
+vdx_input_t *ring_of(std::initializer_list<uint8_t> list) {
+	return vdx_ref_ring(vdx_bytes_t(list));
+}
+
+TEST_F(VdxUnitTest, BitReaderReadsMostSignificantFirst) {
+	vdx_input_t *in = ring_of({0xAB, 0xCD});
+	EXPECT_EQ(vdx_input_read_bits(in, 12), 0xABC);
+	EXPECT_EQ(in->bit_index, 12u);
+	// Past the end: zero and no move
+	EXPECT_EQ(vdx_input_read_bits(in, 8), 0);
+	EXPECT_EQ(in->bit_index, 12u);
+	EXPECT_TRUE(in->has_ended);
+	EXPECT_EQ(vdx_input_read_bits(in, 4), 0xD);
+}
+
+TEST_F(VdxUnitTest, LastBitReadsAfterEndSignal) {
+	vdx_input_t *in = vdx_input_ring(64);
+	uint8_t byte = 0x01;
+	vdx_input_write(in, &byte, 1);
+	vdx_input_signal_end(in);
+	EXPECT_EQ(vdx_input_read_bits(in, 7), 0);
+	EXPECT_FALSE(in->has_ended);
+	EXPECT_EQ(vdx_input_read_bits(in, 1), 1);
+	EXPECT_FALSE(in->has_ended);
+	EXPECT_EQ(vdx_input_read_bits(in, 1), 0);
+	EXPECT_TRUE(in->has_ended);
+}
+
+TEST_F(VdxUnitTest, StartCodes) {
+	EXPECT_EQ(vdx_input_next_start_code(ring_of({0x00, 0x00, 0x01, 0xB3, 0x12})), 0xB3);
+	vdx_input_t *in = ring_of({0x00, 0x00, 0x01, 0xB3, 0x12});
+	vdx_input_next_start_code(in);
+	EXPECT_EQ(in->bit_index, 32u);
+	// Exactly the four bytes at the end: not enough to be sure
+	EXPECT_EQ(vdx_input_next_start_code(ring_of({0x00, 0x00, 0x01, 0xB3})), -1);
+	// A prefix four bits off the byte grid is no start code; the aligned
+	// one after it is found
+	EXPECT_EQ(vdx_input_next_start_code(ring_of({0x00, 0x00, 0x00, 0x1B, 0x30, 0x00, 0x00, 0x01, 0xB8, 0x00})), 0xB8);
+	// From inside a byte the search starts at the next boundary
+	in = ring_of({0x00, 0x00, 0x01, 0xB3, 0x00, 0x00, 0x01, 0xB5, 0x00});
+	in->bit_index = 1;
+	EXPECT_EQ(vdx_input_next_start_code(in), 0xB5);
+	in = ring_of({0x12, 0x00, 0x00, 0x01, 0xB2, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
+	EXPECT_EQ(vdx_input_find_start_code(in, 0x00), 0x00);
+	EXPECT_EQ(vdx_input_find_start_code(in, 0x00), -1);
+}
+
+TEST_F(VdxUnitTest, WriteAbortsOnlyWhenUnreadBytesLeaveNoRoom) {
+	vdx_bytes_t data(1356, 0x55), more(1000, 0xAA);
+	vdx_input_t *in = vdx_input_ring(2000);
+	vdx_input_write(in, data.data(), (uint32_t)data.size());
+	EXPECT_EXIT(vdx_input_write(in, more.data(), (uint32_t)more.size()), testing::ExitedWithCode(1),
+		"vdx_mpeg needed to realloc. Not implemented. Maybe increase VDX_BUFFER_DEFAULT_SIZE");
+	in->bit_index = 1000 * 8;
+	EXPECT_EQ(vdx_input_write(in, more.data(), (uint32_t)more.size()), 1000u);
+	EXPECT_EQ(in->length, 1356u);
+	EXPECT_EQ(in->bit_index, 0u);
+	EXPECT_EQ(vdx_input_read_bits(in, 8), 0x55);
+}
+
+// During a look-ahead the load appends data; the remembered position must
+// still point at the same byte afterwards.
+void look_ahead_load(vdx_input_t *in, void *user) {
+	int *loads = (int *)user;
+	if ((*loads)++ == 0) {
+		uint8_t tail[] = {0x00, 0x00, 0x01, 0x00, 0x99, 0x99};
+		vdx_input_write(in, tail, sizeof(tail));
+	} else {
+		vdx_input_signal_end(in);
+	}
+}
+
+TEST_F(VdxUnitTest, LookAheadKeepsItsPositionWhileDataArrives) {
+	vdx_input_t *in = vdx_input_ring(256);
+	vdx_bytes_t head(100, 0x11);
+	head[60] = 0x42;
+	vdx_input_write(in, head.data(), (uint32_t)head.size());
+	int loads = 0;
+	in->load = look_ahead_load;
+	in->load_user = &loads;
+	in->bit_index = 60 * 8;
+	EXPECT_EQ(vdx_input_has_start_code(in, 0x00), 0x00);
+	EXPECT_EQ(in->bit_index, 60u * 8);
+	EXPECT_EQ(in->discard_read_bytes, 1);
+	EXPECT_EQ(vdx_input_read_bits(in, 8), 0x42);
+}
+
+// A pack, a system header announcing one audio and one video stream.
+void put_headers(BitWriter &w) {
+	w.start(VDX_START_PACK);
+	w.raw({0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01});
+	w.start(VDX_START_SYSTEM);
+	w.raw({0x00, 0x09, 0x80, 0x00, 0x01, 0x04, 0xE1, 0xFF, 0xE0, 0xE0, 0x2E});
+}
+
+std::vector<std::pair<int, vdx_bytes_t>> demux_all(const vdx_bytes_t &file_bytes) {
+	std::string path = vdx_ref_temp_dir("vdx_demux") + "stream.mpeg";
+	vdx_ref_write(path, file_bytes);
+	FILE *f = fopen(path.c_str(), "rb");
+	vdx_demuxer_t *demuxer = vdx_demuxer_create(vdx_input_from_file(f));
+	std::vector<std::pair<int, vdx_bytes_t>> packets;
+	for (int i = 0; i < 100; i++) {
+		vdx_stream_packet_t *p = vdx_demuxer_next_packet(demuxer);
+		if (p) {
+			packets.push_back({p->type, vdx_bytes_t(p->data, p->data + p->length)});
+		} else if (vdx_demuxer_has_ended(demuxer)) {
+			break;
+		}
+	}
+	fclose(f);
+	return packets;
+}
+
+TEST_F(VdxUnitTest, PacketHeaderForms) {
+	BitWriter w;
+	w.raw({0x47, 0x11, 0x00, 0x00, 0x00}); // bytes before the first pack
+	put_headers(w);
+	// Stuffing, STD buffer fields, both time stamps: length - 3 - 2 - 10
+	w.start(VDX_PACKET_VIDEO_1);
+	w.raw({0x00, 3 + 2 + 10 + 4, 0xFF, 0xFF, 0xFF, 0x60, 0x20, 0x31, 0x00, 0x01, 0x00, 0x01, 0x11, 0x00, 0x01, 0x00, 0x01});
+	w.raw({0xA1, 0xA2, 0xA3, 0xA4});
+	// No time stamps: length - 1
+	w.start(VDX_PACKET_AUDIO_1);
+	w.raw({0x00, 1 + 3, 0x0F, 0xB1, 0xB2, 0xB3});
+	// An unknown audio stream is never handed out
+	w.start(0xC3);
+	w.raw({0x00, 1 + 2, 0x0F, 0xC1, 0xC2});
+	// STD fields and a presentation stamp: length - 2 - 5
+	w.start(VDX_PACKET_AUDIO_2);
+	w.raw({0x00, 2 + 5 + 2, 0x40, 0x20, 0x21, 0x00, 0x01, 0x00, 0x01, 0xD1, 0xD2});
+	w.start(VDX_START_PACK);
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	auto packets = demux_all(w.bytes);
+	ASSERT_EQ(packets.size(), 3u);
+	EXPECT_EQ(packets[0].first, VDX_PACKET_VIDEO_1);
+	EXPECT_EQ(packets[0].second, vdx_bytes_t({0xA1, 0xA2, 0xA3, 0xA4}));
+	EXPECT_EQ(packets[1].first, VDX_PACKET_AUDIO_1);
+	EXPECT_EQ(packets[1].second, vdx_bytes_t({0xB1, 0xB2, 0xB3}));
+	EXPECT_EQ(packets[2].first, VDX_PACKET_AUDIO_2);
+	EXPECT_EQ(packets[2].second, vdx_bytes_t({0xD1, 0xD2}));
+}
+
+TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
+	BitWriter w;
+	w.start(VDX_START_PACK);
+	w.raw({0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
+	w.start(VDX_START_SYSTEM);
+	w.raw({0x00, 0x09, 0x80, 0x00, 0x01, 0x04, 0xE1, 0xFF, 0xE0, 0xE0, 0x2E});
+	w.start(VDX_PACKET_VIDEO_1);
+	w.raw({0x00, 0x04, 0x0F, 0x01, 0x02, 0x03});
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	EXPECT_TRUE(demux_all(w.bytes).empty());
+	std::string path = vdx_ref_temp_dir("vdx_mpeg2") + "mpeg2.mpeg";
+	vdx_ref_write(path, w.bytes);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	EXPECT_FALSE(player->has_decoders);
+	// The whole file was searched: a movie that can never play has ended
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_EQ(vdx_player_width(player), 0);
+}
+
+// MPEG-1 layer II frame header: bit-rate code, sample-rate index, mode;
+// no padding, mode extension 0.
+void put_audio_header(BitWriter &w, int crc, int bitrate_code, int rate_index, int mode) {
+	w.put(0xFFF, 12);
+	w.put(1, 1);
+	w.put(2, 2);
+	w.put(crc ? 0 : 1, 1);
+	w.put(bitrate_code, 4);
+	w.put(rate_index, 2);
+	w.put(0, 2);
+	w.put(mode, 2);
+	w.put(0, 6);
+}
+
+// A 44.1 kHz stereo layer II stream of silent frames at 128 kbit/s.
+vdx_bytes_t silent_frames(int count, int crc, int rate_index, int mode) {
+	BitWriter w;
+	for (int f = 0; f < count; f++) {
+		size_t start = w.bytes.size();
+		put_audio_header(w, crc, 8, rate_index, mode);
+		if (crc) {
+			w.put(0, 16);
+		}
+		size_t size = 144000 * 128 / (rate_index == 0 ? 44100 : 48000);
+		while (w.bytes.size() < start + size) {
+			w.put(0, 8);
+		}
+	}
+	return w.bytes;
+}
+
+// Video packets of filler after the sequence header, then the first audio
+// packet: looking for audio piles the video up in its input.
+TEST_F(VdxUnitTest, LooselyInterleavedMovieAborts) {
+	BitWriter w;
+	put_headers(w);
+	BitWriter video;
+	video.start(VDX_START_SEQUENCE);
+	video.raw({0x02, 0x00, 0x20, 0x13, 0xFF, 0xFF, 0xE0, 0x18});
+	for (int i = 0; i < 200; i++) {
+		video.put(0, 8);
+	}
+	auto put_packet = [&w](int type, const vdx_bytes_t &payload) {
+		w.start((uint8_t)type);
+		w.put((uint32_t)payload.size() + 1, 16);
+		w.put(0x0F, 8);
+		for (uint8_t b : payload) {
+			w.put(b, 8);
+		}
+	};
+	put_packet(VDX_PACKET_VIDEO_1, video.bytes);
+	for (int i = 0; i < 80; i++) {
+		put_packet(VDX_PACKET_VIDEO_1, vdx_bytes_t(4000, 0x55));
+	}
+	put_packet(VDX_PACKET_AUDIO_1, silent_frames(1, 0, 0, 0));
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	std::string path = vdx_ref_temp_dir("vdx_loose") + "loose.mpeg";
+	vdx_ref_write(path, w.bytes);
+	EXPECT_EXIT(vdx_open_file(path.c_str()), testing::ExitedWithCode(1), "vdx_mpeg needed to realloc");
+}
+
+// Hand-made video: 32 x 32 pixels, an I picture of flat blocks, then
+// pictures chosen by the caller.
+const char *const DC_LUMA_CODES[9] = {"100", "00", "01", "101", "110", "1110", "11110", "111110", "1111110"};
+
+void put_dc(BitWriter &w, int diff) {
+	int size = 0;
+	while ((diff < 0 ? -diff : diff) >> size) {
+		size++;
+	}
+	w.code(DC_LUMA_CODES[size]);
+	if (size) {
+		w.put(diff >= 0 ? diff : diff + (1 << size) - 1, size);
+	}
+}
+
+// Sequence header at 25 pictures a second with the default matrices.
+void put_sequence(BitWriter &w, int width, int height) {
+	w.start(VDX_START_SEQUENCE);
+	w.put(width, 12);
+	w.put(height, 12);
+	w.put(1, 4);
+	w.put(3, 4);
+	w.put(0x3FFFF, 18);
+	w.put(1, 1);
+	w.put(20, 10);
+	w.put(0, 3);
+}
+
+// Picture header (forward f_code 1 for P) and the first slice's header.
+void put_picture_and_slice(BitWriter &w, int number, int type, int full_pel) {
+	w.start(VDX_START_PICTURE);
+	w.put(number, 10);
+	w.put(type, 3);
+	w.put(0xFFFF, 16);
+	if (type == 2) {
+		w.put(full_pel, 1);
+		w.put(1, 3);
+	}
+	w.put(0, 1);
+	w.start(1);
+	w.put(8, 5);
+	w.put(0, 1);
+}
+
+void put_sequence_and_intra(BitWriter &w) {
+	put_sequence(w, 32, 32);
+	put_picture_and_slice(w, 0, 1, 0);
+	int predictor = 128;
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1"); // address increment
+		w.code("1"); // intra
+		for (int b = 0; b < 4; b++) {
+			int dc = 40 + mb * 40 + b * 9;
+			put_dc(w, dc - predictor);
+			predictor = dc;
+			w.code("10");
+		}
+		for (int b = 0; b < 2; b++) {
+			w.code("00"); // chroma DC size 0
+			w.code("10");
+		}
+	}
+}
+
+const char *const MOTION_CODES[17] = {"1", "01", "001", "0001", "000011", "0000101", "0000100", "0000011",
+	"000001011", "000001010", "000001001", "0000010001", "0000010000", "0000001111", "0000001110",
+	"0000001101", "0000001100"};
+
+void put_motion(BitWriter &w, int code) {
+	w.code(MOTION_CODES[code < 0 ? -code : code]);
+	if (code) {
+		w.put(code < 0, 1);
+	}
+}
+
+void put_end(BitWriter &w) {
+	w.start(0xB7);
+	for (int i = 0; i < 160; i++) {
+		w.put(0, 8);
+	}
+}
+
+TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
+	BitWriter w;
+	put_sequence_and_intra(w);
+	put_picture_and_slice(w, 1, 2, 1); // full_pel_forward
+	// Vectors (8, 8), (-8, 8), (8, -8), (-8, -8) in whole samples, coded
+	// as differences with wrap-around
+	const int deltas[4][2] = {{8, 8}, {-16, 0}, {16, -16}, {-16, 0}};
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1");
+		w.code("001"); // forward motion, no coefficients
+		put_motion(w, deltas[mb][0]);
+		put_motion(w, deltas[mb][1]);
+	}
+	put_end(w);
+	std::string path = vdx_ref_temp_dir("vdx_fullpel") + "fullpel.m1v";
+	vdx_ref_write(path, w.bytes);
+	vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
+	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 32, 32);
+	ASSERT_EQ(ours.pictures.size(), 2u);
+	ASSERT_EQ(ref.size(), 2u);
+	EXPECT_EQ(ours.pictures[0], ref[0]);
+	EXPECT_EQ(ours.pictures[1], ref[1]);
+	// Macroblock 0 moved by 8 whole samples takes the centre of the picture
+	EXPECT_EQ(ours.pictures[1][0], ours.pictures[0][8 * 32 + 8]);
+	EXPECT_NE(ours.pictures[1][0], ours.pictures[0][0]);
+}
+
+TEST_F(VdxUnitTest, HalfSampleVectorMayNotReadPastThePlane) {
+	BitWriter w;
+	put_sequence_and_intra(w);
+	put_picture_and_slice(w, 1, 2, 0);
+	// Macroblock 1 (the right one of the top row) moves half a sample right:
+	// its right neighbours would lie beyond the plane's edge
+	const int deltas[4][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 0}};
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1");
+		w.code("001");
+		put_motion(w, deltas[mb][0]);
+		put_motion(w, deltas[mb][1]);
+	}
+	put_end(w);
+	vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(w.bytes));
+	std::vector<vdx_bytes_t> out;
+	while (vdx_video_frame_t *frame = vdx_video_decode_frame(d)) {
+		out.push_back(vdx_ref_yuv420p(frame));
+	}
+	ASSERT_EQ(out.size(), 2u);
+	for (int y = 0; y < 16; y++) {
+		for (int x = 0; x < 16; x++) {
+			EXPECT_EQ(out[1][y * 32 + x], out[0][y * 32 + x]);   // copied
+			EXPECT_EQ(out[1][y * 32 + 16 + x], 0) << x << "," << y; // left alone
+		}
+	}
+	// Chroma moves by 1 / 2 = 0 and is copied
+	EXPECT_EQ(out[1][32 * 32 + 8], 128);
+}
+
+TEST_F(VdxUnitTest, DPicturesAreNotDecoded) {
+	BitWriter w;
+	put_sequence_and_intra(w);
+	put_picture_and_slice(w, 1, 4, 0);
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1");
+		w.code("1");
+		put_dc(w, 0);
+		w.code("1");
+	}
+	put_end(w);
+	vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(w.bytes));
+	std::vector<vdx_bytes_t> out;
+	while (vdx_video_frame_t *frame = vdx_video_decode_frame(d)) {
+		out.push_back(vdx_ref_yuv420p(frame));
+	}
+	// The D picture repeats the older reference; at the end the I picture
+	ASSERT_EQ(out.size(), 2u);
+	EXPECT_EQ(d->picture_type, 4);
+	EXPECT_EQ(out[1][0], 40);
+}
+
+// One I picture of one macroblock; block 0 is abandoned by a run past the
+// end when `abandon` is set, block 2 carries one AC coefficient.
+vdx_bytes_t abandoned_block_stream(bool abandon) {
+	BitWriter w;
+	put_sequence(w, 16, 16);
+	put_picture_and_slice(w, 0, 1, 0);
+	w.code("1");
+	w.code("1");
+	w.code("100"); // block 0: DC 128
+	if (abandon) {
+		w.code("110");         // (0, 1) at position 1
+		w.code("000001");      // escape: run 63 leaves the block
+		w.put(63, 6);
+		w.put(1, 8);
+	} else {
+		w.code("10");
+	}
+	w.code("100");
+	w.code("10");
+	w.code("100");
+	w.code("0110"); // (1, 1): position 2, away from block 0's stale one
+	w.code("10");
+	w.code("100");
+	w.code("10");
+	for (int b = 0; b < 2; b++) {
+		w.code("00");
+		w.code("10");
+	}
+	put_end(w);
+	return w.bytes;
+}
+
+TEST_F(VdxUnitTest, AbandonedBlockLeavesNoCoefficientsBehind) {
+	vdx_bytes_t pictures[2];
+	for (int abandon = 0; abandon < 2; abandon++) {
+		vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(abandoned_block_stream(abandon)));
+		vdx_video_frame_t *frame = vdx_video_decode_frame(d);
+		ASSERT_TRUE(frame);
+		pictures[abandon] = vdx_ref_yuv420p(frame);
+		for (int i = 0; i < 64; i++) {
+			EXPECT_EQ(d->block[i], 0);
+		}
+	}
+	// Block 2 (rows 8 to 15, columns 0 to 7) comes out the same either way,
+	// and the abandoned block 0 wrote nothing
+	for (int y = 8; y < 16; y++) {
+		for (int x = 0; x < 8; x++) {
+			EXPECT_EQ(pictures[1][y * 16 + x], pictures[0][y * 16 + x]) << x << "," << y;
+		}
+	}
+	EXPECT_EQ(pictures[0][0], 128);
+	EXPECT_EQ(pictures[1][0], 0);
+	EXPECT_NE(pictures[0][8 * 16], pictures[0][15 * 16 + 7]);
+}
+
+TEST_F(VdxUnitTest, SequenceSizes) {
+	struct Case {
+		int w, h, mb_w, mb_h, luma_w, chroma_w;
+	} cases[] = {{320, 240, 20, 15, 320, 160}, {100, 100, 7, 7, 112, 56}, {16, 16, 1, 1, 16, 8}};
+	for (const Case &c : cases) {
+		BitWriter w;
+		put_sequence(w, c.w, c.h);
+		put_end(w);
+		vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(w.bytes));
+		EXPECT_EQ(d->mb_width, c.mb_w);
+		EXPECT_EQ(d->mb_height, c.mb_h);
+		EXPECT_EQ(d->luma_width, c.luma_w);
+		EXPECT_EQ(d->chroma_width, c.chroma_w);
+		EXPECT_EQ(d->current.y.width, (uint32_t)c.luma_w);
+		EXPECT_EQ(d->frame_rate, 25.0);
+	}
+}
+
+TEST_F(VdxUnitTest, PictureTooLargeForTheHunkIsRefused) {
+	BitWriter w;
+	put_sequence(w, 1920, 1080);
+	put_end(w);
+	EXPECT_EXIT(vdx_video_create(vdx_ref_ring(w.bytes)), testing::ExitedWithCode(1),
+		"a 1920x1080 picture needs [0-9]+ bytes, more than the player's");
+}
+
+TEST_F(VdxUnitTest, ColourConversion) {
+	struct Case {
+		uint8_t y, cb, cr, r, g, b;
+	} cases[] = {
+		{16, 128, 128, 0, 0, 0}, {235, 128, 128, 254, 254, 254}, {255, 128, 128, 255, 255, 255},
+		{81, 90, 240, 253, 0, 0}, {145, 54, 34, 0, 255, 0},
+	};
+	for (const Case &c : cases) {
+		uint8_t y[16 * 16], cr[8 * 8], cb[8 * 8];
+		memset(y, c.y, sizeof(y));
+		memset(cr, c.cr, sizeof(cr));
+		memset(cb, c.cb, sizeof(cb));
+		vdx_video_frame_t frame = {0, 3, 3, {16, 16, y}, {8, 8, cr}, {8, 8, cb}};
+		uint8_t out[3 * 3 * 4];
+		memset(out, 0x77, sizeof(out));
+		vdx_frame_to_rgba(&frame, out, 3 * 4);
+		EXPECT_EQ(out[0], c.r);
+		EXPECT_EQ(out[1], c.g);
+		EXPECT_EQ(out[2], c.b);
+		EXPECT_EQ(out[3], 0x77); // alpha untouched
+		EXPECT_EQ(out[1 * 12 + 4], c.r);
+		// Odd width and height: the last column and row stay as they were
+		EXPECT_EQ(out[2 * 4], 0x77);
+		EXPECT_EQ(out[2 * 12], 0x77);
+	}
+}
+
+TEST_F(VdxUnitTest, RequantisedThreeLevels) {
+	const vdx_quant_class_t three = {3, 1, 5};
+	int32_t codes[3] = {0, 1, 2}, out[3];
+	vdx_audio_requantize(&three, 0, codes, out);
+	EXPECT_EQ(out[0], 32768);
+	EXPECT_EQ(out[1], 0);
+	EXPECT_EQ(out[2], -32768);
+	vdx_audio_requantize(&three, 63, codes, out);
+	EXPECT_EQ(out[0], 0);
+}
+
+TEST_F(VdxUnitTest, AudioFrameSizesAndClock) {
+	vdx_audio_decoder_t *d = vdx_audio_create(vdx_ref_ring(silent_frames(10, 0, 0, 0)));
+	EXPECT_EQ(d->next_frame_size, 413);
+	d = vdx_audio_create(vdx_ref_ring(silent_frames(10, 1, 0, 0)));
+	EXPECT_EQ(d->next_frame_size, 411);
+	int blocks = 0;
+	while (vdx_audio_decode_block(d)) {
+		blocks++;
+	}
+	EXPECT_EQ(blocks, 10);
+	EXPECT_DOUBLE_EQ(d->time, 11520 / 44100.0);
+}
+
+TEST_F(VdxUnitTest, AudioRejectsAnotherSampleRateButNotAnotherMode) {
+	vdx_bytes_t stream = silent_frames(2, 0, 0, 0);
+	vdx_bytes_t other_rate = silent_frames(1, 0, 1, 0);
+	vdx_bytes_t joint = silent_frames(1, 0, 0, 1);
+	stream.insert(stream.end(), other_rate.begin(), other_rate.end());
+	stream.insert(stream.end(), joint.begin(), joint.end());
+	vdx_audio_decoder_t *d = vdx_audio_create(vdx_ref_ring(stream));
+	int blocks = 0;
+	for (int i = 0; i < 20; i++) {
+		blocks += vdx_audio_decode_block(d) != nullptr;
+	}
+	EXPECT_EQ(blocks, 3);
+	EXPECT_EQ(d->samplerate_index, 0);
+	EXPECT_EQ(d->mode, 1);
+}
+
+// Mono 192 kbit/s frames holding one non-zero sample, in subband 7k of
+// frame k: each frame's output is the synthesis filter's impulse response
+// for that subband, which exposes every window value and matrix row.
+vdx_bytes_t impulse_frames(void) {
+	static const int allocation_bits[30] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+		2, 2, 2, 2, 2, 2, 2};
+	BitWriter w;
+	for (int frame = 0; frame < 8; frame++) {
+		size_t start = w.bytes.size();
+		put_audio_header(w, 0, 10, 0, 3); // 192 kbit/s mono
+		int subband = frame < 4 ? frame * 7 : -1;
+		for (int sb = 0; sb < 30; sb++) {
+			w.put(sb == subband, allocation_bits[sb]); // code 1: 3 levels
+		}
+		if (subband >= 0) {
+			w.put(2, 2); // one scale factor for the frame
+			w.put(0, 6);
+			for (int granule = 0; granule < 12; granule++) {
+				w.put(granule == 0 ? 2 + 3 + 9 : 1 + 3 + 9, 5); // codes (2, 1, 1) or (1, 1, 1)
+			}
+		}
+		w.align();
+		while (w.bytes.size() < start + 626) {
+			w.put(0, 8);
+		}
+	}
+	return w.bytes;
+}
+
+TEST_F(VdxUnitTest, SynthesisImpulseResponsesMatchFfmpeg) {
+	std::string path = vdx_ref_temp_dir("vdx_impulse") + "impulse.mp2";
+	vdx_ref_write(path, impulse_frames());
+	std::vector<float> ours = vdx_ref_decode_audio_es(path);
+	int32_t channels = 0;
+	std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &channels);
+	ASSERT_EQ(channels, 1);
+	ASSERT_EQ(ref.size(), 8u * 1152);
+	ASSERT_EQ(ours.size(), 2 * ref.size());
+	// Three levels requantise to 3/4 of the standard's value, and the output
+	// divisor 32767 x 65536 adds 32768 / 32767; what is left is rounding, far
+	// below one unit (2^-16) of a window value
+	double gain = 0.75 * 32768.0 / 32767.0;
+	double peak = 0, worst = 0;
+	for (size_t i = 0; i < ref.size(); i++) {
+		peak = std::max(peak, (double)fabsf(ref[i]));
+		worst = std::max(worst, fabs(ours[2 * i] / gain - ref[i]));
+	}
+	printf("impulse responses: peak %.3f, largest difference %.2e\n", peak, worst);
+	EXPECT_GT(peak, 0.5);
+	EXPECT_LT(worst, 1e-5);
+}
+
+TEST_F(VdxUnitTest, MonoGivesEqualChannels) {
+	std::string path = vdx_ref_temp_dir("vdx_mono") + "mono.mp2";
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -f lavfi -i \"aevalsrc=0.5*sin(700*2*PI*t):s=48000\" -t 0.3 "
+		"-c:a mp2 -b:a 48k -ac 1 -f mp2 " + path));
+	std::vector<float> samples = vdx_ref_decode_audio_es(path);
+	ASSERT_GT(samples.size(), 2000u);
+	float peak = 0;
+	for (size_t i = 0; i < samples.size(); i += 2) {
+		EXPECT_EQ(samples[i], samples[i + 1]);
+		peak = std::max(peak, samples[i]);
+	}
+	EXPECT_GT(peak, 0.3f);
+}
+
+} // namespace
