@@ -10,5 +10,10 @@ SDL_GLContext gl_context_create(SDL_Window *window);
 int gl_context_make_current(SDL_Window *window, SDL_GLContext context);
 void gl_context_swap(SDL_Window *window);
 void gl_context_destroy(SDL_GLContext context);
+// Opens the GL library that the context calls go to, when no program
+// start-up has opened it (as in the test programs): in the gles flavour the
+// platform library that the translation layer's start-up opens; nothing in
+// the minigl flavour, where SDL2 loads its own.
+void gl_context_open_library(void);
 
 #endif

@@ -34,6 +34,8 @@ case "$name" in
 esac
 
 dir=$(mktemp -d)
+# The gles programs keep their GL wrapper preferences there.
+export XDG_CONFIG_HOME="$dir/config"
 pid=
 cleanup() {
 	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then

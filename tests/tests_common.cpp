@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +20,23 @@ std::string test_temp_dir(const char *name) {
 	std::filesystem::remove_all(p);
 	std::filesystem::create_directories(p);
 	return p.string() + "/";
+}
+
+std::string test_read_text(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+std::vector<std::string> test_split_lines(const std::string &text) {
+	std::vector<std::string> lines;
+	std::stringstream ss(text);
+	std::string line;
+	while (std::getline(ss, line)) {
+		lines.push_back(line);
+	}
+	return lines;
 }
 
 std::vector<uint8_t> test_read_file(const std::string &path) {
@@ -65,6 +83,7 @@ bool test_game_window_open(int width, int height) {
 	if (!platform_window) {
 		return false;
 	}
+	gl_context_open_library();
 	platform_gl_context = gl_context_create(platform_window);
 	if (!platform_gl_context) {
 		test_game_window_close();
@@ -111,6 +130,7 @@ void test_game_env_end(test_game_env_t *env) {
 	launcher_fullscreen = env->fullscreen;
 	std::filesystem::remove_all(env->data);
 }
+
 void test_assets_from(const std::string &dir) {
 	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
 	std::filesystem::current_path(dir);

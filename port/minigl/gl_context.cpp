@@ -15,3 +15,6 @@ void gl_context_swap(SDL_Window *window) {
 void gl_context_destroy(SDL_GLContext context) {
 	SDL_GL_DeleteContext(context);
 }
+
+void gl_context_open_library(void) {
+}
