@@ -62,8 +62,12 @@ seed_corpus() {
 }
 
 run_tests() {
-	echo "== tests"
-	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+	echo "== unit tests"
+	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE e2e
+
+	# The real programs run one at a time, each on a quiet display.
+	echo "== end-to-end tests"
+	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -L e2e
 
 	echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
