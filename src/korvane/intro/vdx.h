@@ -25,7 +25,8 @@
 #define VDX_PACKET_VIDEO_1 0xE0
 
 // Largest picture whose memory (three pictures of whole macroblocks) the
-// player takes from the hunk; a bigger sequence counts as no video.
+// player takes from the hunk; a bigger sequence header aborts with a message
+// that names the movie.
 #define VDX_PICTURE_MEMORY_MAX (6 * 1024 * 1024)
 
 // One node pair of a variable-length-code tree: a positive `next` continues
