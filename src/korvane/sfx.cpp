@@ -380,7 +380,9 @@ void sfx_mix(float *out, uint32_t count) {
 				if (flags & SFX_LOOP) {
 					position = length ? fmodf(position, (float)length) : 0.0f;
 				} else {
-					node->flags.fetch_and(~(uint32_t)SFX_PLAYING, relaxed);
+					// Unless the main thread has meanwhile taken the node for
+					// a new sound: its flags then differ from those read here.
+					node->flags.compare_exchange_strong(flags, flags & ~(uint32_t)SFX_PLAYING, relaxed);
 				}
 			}
 			node->position.store(position, relaxed);
