@@ -34,3 +34,15 @@ foreach(program korvane-gles korvane-minigl)
 	set_tests_properties(e2e_${program}_sdl_init_fails e2e_${program}_window_fails PROPERTIES
 		LABELS e2e TIMEOUT 30)
 endforeach()
+
+# The generated intro plays in the real program: picture on the screen,
+# sound through the audio device, hand-over at its end and on select.
+foreach(program korvane-gles korvane-minigl)
+	foreach(mode end select)
+		add_test(NAME e2e_${program}_intro_${mode}
+			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${mode}
+				${CMAKE_BINARY_DIR}/tests/e2e_${program}_intro_${mode}.png)
+		set_tests_properties(e2e_${program}_intro_${mode} PROPERTIES
+			LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
+	endforeach()
+endforeach()

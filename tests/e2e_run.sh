@@ -33,24 +33,8 @@ case "$name" in
 	*) echo "e2e: unknown program $name"; exit 1 ;;
 esac
 
-dir=$(mktemp -d)
-# The gles programs keep their GL wrapper preferences there.
-export XDG_CONFIG_HOME="$dir/config"
-pid=
-cleanup() {
-	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-		kill -9 "$pid" 2>/dev/null
-	fi
-	rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-	echo "e2e $name: $*"
-	echo "--- program output"
-	cat "$dir/output.log" 2>/dev/null
-	exit 1
-}
+e2e_label="e2e $name"
+. "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 "$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
@@ -72,16 +56,7 @@ fi
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!
 
-# Polled rather than --sync: a search fails outright when some other
-# program's window goes away while it looks, and tests run side by side.
-window=
-for _ in $(seq 1 200); do
-	window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
-	[ -n "$window" ] && break
-	kill -0 "$pid" 2>/dev/null || break
-	sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+e2e_wait_window
 
 # The first frame writes the save file: once it is there the game is running.
 for _ in $(seq 1 100); do
@@ -98,15 +73,7 @@ if [ "$shot" != "-" ]; then
 	import -window root "$shot" || fail "screenshot failed"
 fi
 
-"$build/tests/x11_close" "$window" || fail "x11_close failed"
-for _ in $(seq 1 200); do
-	kill -0 "$pid" 2>/dev/null || break
-	sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
-wait "$pid"
-rc=$?
-pid=
+e2e_close_window
 
 [ "$rc" -eq 0 ] || fail "exit code $rc"
 grep -q Abort "$dir/output.log" && fail "aborted"

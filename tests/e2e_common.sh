@@ -1,0 +1,51 @@
+# Shared by the end-to-end scripts, which source it after setting $name (the
+# program's file name) and $e2e_label (how their failures begin).
+# Makes $dir, a fresh directory for a copy of the program, removed with the
+# program (if still running) when the script ends.
+
+dir=$(mktemp -d)
+# The gles programs keep their GL wrapper preferences there.
+export XDG_CONFIG_HOME="$dir/config"
+pid=
+e2e_cleanup() {
+	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+		kill -9 "$pid" 2>/dev/null
+	fi
+	rm -rf "$dir"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+	echo "$e2e_label: $*"
+	echo "--- program output"
+	cat "$dir/output.log" 2>/dev/null
+	exit 1
+}
+
+# Sets $window to the program's window once it is there. Polled rather than
+# --sync: a search fails outright when some other program's window goes
+# away while it looks.
+e2e_wait_window() {
+	window=
+	for _ in $(seq 1 200); do
+		window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+		[ -n "$window" ] && break
+		kill -0 "$pid" 2>/dev/null || break
+		sleep 0.1
+	done
+	[ -n "$window" ] || fail "no window appeared"
+}
+
+# Closes the window through the window system and sets $rc to the
+# program's exit code.
+e2e_close_window() {
+	"$build/tests/x11_close" "$window" || fail "x11_close failed"
+	for _ in $(seq 1 200); do
+		kill -0 "$pid" 2>/dev/null || break
+		sleep 0.05
+	done
+	kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+	wait "$pid"
+	rc=$?
+	pid=
+}
