@@ -18,23 +18,14 @@
 #include "render.h"
 #include "system.h"
 #include "tests_common.h"
+#include "tests_gl.h"
 #include "vdx_reference.h"
-
-static constexpr int SCREEN_W = 320;
-static constexpr int SCREEN_H = 240;
 
 namespace {
 
 class IntroEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
-		GTEST_FLAG_SET(death_test_style, "threadsafe");
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		window = SDL_CreateWindow("intro test", 0, 0, SCREEN_W, SCREEN_H, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-		ASSERT_NE(window, nullptr) << SDL_GetError();
-		context = SDL_GL_CreateContext(window);
-		ASSERT_NE(context, nullptr) << SDL_GetError();
-		render_init(vec2i(SCREEN_W, SCREEN_H));
 		input_init();
 		// A scene request resets the sound nodes: load an empty bank
 		assets = vdx_ref_temp_dir("intro_assets");
@@ -45,14 +36,6 @@ public:
 		platform_path_buffer = path_buffer;
 		sfx_load();
 	}
-	void TearDown() override {
-		render_cleanup();
-		SDL_GL_DeleteContext(context);
-		SDL_DestroyWindow(window);
-		SDL_Quit();
-	}
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
 	std::string assets;
 	char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
 };
@@ -103,13 +86,6 @@ protected:
 const std::string RED_MOVIE = "-f lavfi -i color=c=0xff0000:size=64x48:rate=25 "
 	"-f lavfi -i \"aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(440*2*PI*t):s=44100\" -t 1";
 
-void read_pixel(int x, int y, uint8_t *rgb) {
-	uint8_t p[4] = {};
-	glReadBuffer(GL_BACK);
-	glReadPixels(x, SCREEN_H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-	memcpy(rgb, p, 3);
-}
-
 TEST_F(IntroTest, MissingMovieHandsOverAtOnce) {
 	make_movie("intro.mpeg", RED_MOVIE);
 	launcher_intro_style = 1; // intro_remastered.mpeg does not exist
@@ -133,13 +109,12 @@ TEST_F(IntroTest, PlaysToTheEndThenTheSplash) {
 		frames++;
 		if (frames == 30) {
 			// The movie's red fills the whole screen
-			uint8_t rgb[3];
-			read_pixel(SCREEN_W / 2, SCREEN_H / 2, rgb);
-			EXPECT_NEAR(rgb[0], 254, 3);
-			EXPECT_LE(rgb[1], 3);
-			EXPECT_LE(rgb[2], 3);
-			read_pixel(2, SCREEN_H - 3, rgb);
-			EXPECT_NEAR(rgb[0], 254, 3);
+			pixel_t rgb = read_pixel(SCREEN_W / 2, SCREEN_H / 2);
+			EXPECT_NEAR(rgb.r, 254, 3);
+			EXPECT_LE(rgb.g, 3);
+			EXPECT_LE(rgb.b, 3);
+			rgb = read_pixel(2, SCREEN_H - 3);
+			EXPECT_NEAR(rgb.r, 254, 3);
 		}
 	}
 	EXPECT_EQ(game_scene_next, GAME_SCENE_SPLASH);
@@ -158,9 +133,8 @@ TEST_F(IntroTest, ConfirmOnTheFirstFrameEndsTheScene) {
 	input_button_set(1, 1.0f);
 	frame();
 	EXPECT_EQ(game_scene_next, GAME_SCENE_SPLASH);
-	uint8_t rgb[3];
-	read_pixel(SCREEN_W / 2, SCREEN_H / 2, rgb); // the frame was still drawn
-	EXPECT_GT(rgb[0], 200);
+	pixel_t rgb = read_pixel(SCREEN_W / 2, SCREEN_H / 2); // the frame was still drawn
+	EXPECT_GT(rgb.r, 200);
 	input_button_set(1, 0.0f);
 }
 
@@ -230,11 +204,10 @@ TEST_F(IntroTest, TinyMovieLeavesTheDefaultTextureAlone) {
 	render_view_2d();
 	render_add_rect(vec2i(0, 0), vec2i(SCREEN_W, SCREEN_H), rgba(128, 128, 128, 255), 0);
 	render_flush();
-	uint8_t rgb[3];
-	read_pixel(SCREEN_W / 2, SCREEN_H / 2, rgb);
-	EXPECT_NEAR(rgb[0], 128, 2);
-	EXPECT_NEAR(rgb[1], 128, 2);
-	EXPECT_NEAR(rgb[2], 128, 2);
+	pixel_t rgb = read_pixel(SCREEN_W / 2, SCREEN_H / 2);
+	EXPECT_NEAR(rgb.r, 128, 2);
+	EXPECT_NEAR(rgb.g, 128, 2);
+	EXPECT_NEAR(rgb.b, 128, 2);
 }
 
 TEST_F(IntroTest, MovieThatCanNeverPlayEnds) {
