@@ -6,6 +6,9 @@
 dir=$(mktemp -d)
 # The gles programs keep their GL wrapper preferences there.
 export XDG_CONFIG_HOME="$dir/config"
+# SDL would fall back to its offscreen driver, without a window, when the
+# X server cannot be reached.
+export SDL_VIDEODRIVER=x11
 pid=
 e2e_cleanup() {
 	if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -33,7 +36,13 @@ e2e_wait_window() {
 		kill -0 "$pid" 2>/dev/null || break
 		sleep 0.1
 	done
-	[ -n "$window" ] || fail "no window appeared"
+	if [ -z "$window" ]; then
+		if kill -0 "$pid" 2>/dev/null && command -v gdb >/dev/null; then
+			# Where the program is stuck, for the failure report.
+			gdb -batch -p "$pid" -ex "thread apply all bt" >>"$dir/output.log" 2>&1
+		fi
+		fail "no window appeared"
+	fi
 }
 
 # Closes the window through the window system and sets $rc to the

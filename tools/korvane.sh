@@ -42,8 +42,11 @@ data() {
 	fi
 }
 
+# -noreset: an X server left without clients resets itself, and a program
+# that connects meanwhile finds no display (SDL then falls back to a driver
+# without a window).
 under_xvfb() {
-	xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+	xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
 }
 
 # Starts a fuzz target's corpus with the generated files of its format.
