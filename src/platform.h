@@ -29,8 +29,8 @@ void platform_set_fullscreen(int fullscreen);
 
 // Whole files relative to the asset and user directories ("PROGDIR:"),
 // loaded into temp memory; callers free them with mem_temp_free in the
-// same frame. A missing asset file is fatal; a missing user file gives
-// null and a length of 0.
+// same frame. A missing asset file is fatal, an empty one gives null and
+// leaves the length alone; a missing user file gives null and a length of 0.
 uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read);
 uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read);
 uint32_t platform_save_user_file(const char *name, const void *data, uint32_t len);

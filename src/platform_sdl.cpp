@@ -225,12 +225,8 @@ static const char *platform_join(const char *dir, const char *name) {
 }
 
 uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read) {
-	const char *path = platform_join(path_assets, name);
-	uint8_t *data = file_load(path, bytes_read);
-	if (!data) {
-		die("Empty file: %s", path);
-	}
-	return data;
+	// An empty file gives null: each loader names what it failed to load.
+	return file_load(platform_join(path_assets, name), bytes_read);
 }
 
 uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read) {

@@ -214,6 +214,13 @@ TEST(TimDeathTest, MalformedFilesEndTheProgramNamingTheFile) {
 	}
 }
 
+TEST(TimDeathTest, EmptyFilesEndTheProgramNamingTheFile) {
+	std::string dir = test_asset_dir("tim-empty");
+	bytes_write_file(dir + "empty.tim", {});
+	EXPECT_EXIT(texture_load_tim("empty.tim"), testing::ExitedWithCode(1), "Failed to load file empty.tim\n");
+	EXPECT_EXIT(texture_load_tim_semi("empty.tim"), testing::ExitedWithCode(1), "Failed to load file empty.tim\n");
+}
+
 TEST(Lz, HandMadeStreams) {
 	struct { bytes_t stream; const char *output; } cases[] = {
 		{{0xa0, 0xd0, 0x80, 0x01, 0x20, 0x00, 0x00}, "ABABABA"},
@@ -365,7 +372,7 @@ TEST(CmpDeathTest, BadHeadersEndTheProgramNamingTheFile) {
 	// Runs of copies come close to the limit and still load.
 	mem_temp_free(cmp_load("dense.cmp"));
 	EXPECT_EXIT(cmp_load("tiny.cmp"), testing::ExitedWithCode(1), "CMP file tiny.cmp ends inside its header");
-	EXPECT_EXIT(cmp_load("empty.cmp"), testing::ExitedWithCode(1), "empty.cmp");
+	EXPECT_EXIT(cmp_load("empty.cmp"), testing::ExitedWithCode(1), "Failed to load file empty.cmp\n");
 	EXPECT_EXIT(cmp_load("missing.cmp"), testing::ExitedWithCode(1), "missing.cmp");
 }
 

@@ -347,7 +347,7 @@ TEST_F(Prm, DeathByBadData) {
 		{short_vertices, "PRM file bad.prm ends inside the vertices of object 0"},
 		{short_record, "PRM file bad.prm ends inside the primitives of object 0"},
 		{trailing, "PRM file bad.prm ends inside the header of object 1"},
-		{bytes_t(), "Empty file: bad.prm"},
+		{bytes_t(), "Failed to load file bad.prm\n"},
 	};
 	for (auto &c : cases) {
 		EXPECT_EXIT(load_bytes(c.file), testing::ExitedWithCode(1), c.message);

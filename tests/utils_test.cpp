@@ -184,10 +184,13 @@ TEST_F(Files, AssetFilesLoadFromTheProgramDirectory) {
 	EXPECT_EQ(std::vector<uint8_t>(loaded, loaded + len), data);
 	mem_temp_free(loaded);
 
-	// Every asset loader relies on getting bytes back.
+	// An empty file gives no data and leaves the length alone; each loader
+	// decides what that means for its format.
 	test_write_file(path, {});
-	EXPECT_EXIT(platform_load_asset_file(name.c_str(), &len), testing::ExitedWithCode(1),
-		"Abort at \"src/.*: .*PROGDIR:" + name);
+	len = 77;
+	EXPECT_EQ(platform_load_asset_file(name.c_str(), &len), nullptr);
+	EXPECT_EQ(len, 77u);
+	EXPECT_EQ(mem_temp_objects(), 0u);
 	fs::remove(path);
 	EXPECT_EXIT(platform_load_asset_file(name.c_str(), &len), testing::ExitedWithCode(1),
 		"Could not open file for reading: PROGDIR:" + name);
