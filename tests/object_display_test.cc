@@ -335,6 +335,34 @@ TEST_F(Display, SpritesHangFromOrStandOnTheirVertex) {
 	}
 }
 
+TEST_F(Display, OddSpriteHeightsRoundTheirHalfDownward) {
+	// A sprite of height 5 scaled by 40: type 10 is centred 2 units below its
+	// vertex (rows -20 to 180 after scaling), type 11 3 units above (rows
+	// -220 to -20).
+	struct { uint16_t type; float lit[2]; float dark[2]; } cases[] = {
+		{PRM_TYPE_SPRITE_TOP, {-10, 170}, {-30, 190}},
+		{PRM_TYPE_SPRITE_BOTTOM, {-210, -30}, {-230, -10}},
+	};
+	for (auto c : cases) {
+		SCOPED_TRACE(c.type);
+		render_frame_begin();
+		prm_write_primitive_t sprite = polygon(c.type, {0});
+		sprite.width = 5;
+		sprite.height = 5;
+		object_t *o = model({{0, 0, 25}}, {sprite}, texture_list_t{render_default_texture, 1});
+		render_view_3d(vec3(0, 0, 0), vec3(0, 0, 0));
+		mat4_t m = mat4_identity();
+		m.m[0] = m.m[5] = m.m[10] = 40;
+		object_render(o, &m);
+		for (float y : c.lit) {
+			EXPECT_EQ(pixel_at(vec3(0, y, 1000)), (pixel_t{128, 128, 128})) << y;
+		}
+		for (float y : c.dark) {
+			EXPECT_EQ(pixel_at(vec3(0, y, 1000)), BLACK) << y;
+		}
+	}
+}
+
 TEST(DisplayFlavour, HdSavePictureOfTheFlavour) {
 	const texture_hd_t *hd = texture_hd_find("korvane/common/alopt.cmp", 8);
 	ASSERT_NE(hd, nullptr);
