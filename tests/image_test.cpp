@@ -201,6 +201,8 @@ TEST(TimDeathTest, MalformedFilesEndTheProgramNamingTheFile) {
 	bytes_t header_only(good.begin(), good.begin() + 6);
 	bytes_t direct_short = tim_write_direct(8, 8, std::vector<uint16_t>(64, 1));
 	direct_short.resize(18);
+	// 2 MiB of 4-bit indices: a picture of 4096 x 1024 pixels, 16 MiB.
+	bytes_t too_large = tim_write_paletted(8, 4096, 1024, {1, 2, 3}, std::vector<uint8_t>(4096 * 1024, 0));
 	struct { const bytes_t &file; const char *message; } cases[] = {
 		{unknown_mode, "test.tim has the unsupported mode 3"},
 		{short_pixels, "test.tim declares 4 x 8 pixel words but holds 101 bytes"},
@@ -208,6 +210,7 @@ TEST(TimDeathTest, MalformedFilesEndTheProgramNamingTheFile) {
 		{palette_past_end, "test.tim declares 3 palette colours but holds 24 bytes"},
 		{header_only, "test.tim ends inside its header"},
 		{direct_short, "test.tim ends inside its picture header"},
+		{too_large, "test.tim holds a picture of 4096 x 1024 pixels, more than memory holds"},
 	};
 	for (auto c : cases) {
 		EXPECT_EXIT(decode(c.file), testing::ExitedWithCode(1), c.message);

@@ -100,7 +100,11 @@ image_t *tim_decode(const uint8_t *data, uint32_t len, bool black_transparent, c
 		die("TIM file %s declares %u x %u pixel words but holds %u bytes", name, words_wide, height, len);
 	}
 	uint32_t per_word = mode == TIM_MODE_PALETTE_4 ? 4 : mode == TIM_MODE_PALETTE_8 ? 2 : 1;
-	image_t *image = image_new((int32_t)(words_wide * per_word), (int32_t)height);
+	uint32_t width = words_wide * per_word;
+	if (sizeof(image_t) + (uint64_t)width * height * sizeof(rgba_t) >= MEM_HUNK_BYTES) {
+		die("TIM file %s holds a picture of %u x %u pixels, more than memory holds", name, width, height);
+	}
+	image_t *image = image_new((int32_t)width, (int32_t)height);
 
 	const uint8_t *src = data + p + 12;
 	rgba_t *dst = image->pixels;
