@@ -566,3 +566,11 @@ TEST(TextureHdDeathTest, CropOutsideTheHdPictureEndsTheProgram) {
 	EXPECT_EXIT(texture_hd_image(texture_hd_find("korvane/common/alopt.cmp", 2), 2, path), testing::ExitedWithCode(1),
 		"korvane/tazmornGFX/CIRCLEREARtazmorn_HD.tim");
 }
+
+TEST(TextureHdDeathTest, DoubledTextureTooLargeForMemoryEndsTheProgram) {
+	std::string dir = test_asset_dir("hd-large");
+	bytes_write_file(dir + "korvane/tazmornGFX/rescu.cmp.2tazmorn_HD.tim", indexed_tim(1024, 1024, 0));
+	char path[TEXTURE_HD_PATH_BYTES];
+	EXPECT_EXIT(texture_hd_image(texture_hd_find("korvane/common/rescu.cmp", 2), 2, path), testing::ExitedWithCode(1),
+		"HD file korvane/tazmornGFX/rescu.cmp.2tazmorn_HD.tim makes a texture of 2048 x 2048 pixels, more than memory holds");
+}

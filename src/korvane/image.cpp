@@ -10,9 +10,14 @@
 #include "port/launcher.h"
 #include "utils.h"
 
+// Whether a picture of that size could fit in memory at all.
+static bool image_fits(uint64_t width, uint64_t height) {
+	return sizeof(image_t) + width * height * sizeof(rgba_t) < MEM_HUNK_BYTES;
+}
+
 image_t *image_new(int32_t width, int32_t height) {
 	uint64_t bytes = sizeof(image_t) + (uint64_t)(width < 0 ? 0 : width) * (uint64_t)(height < 0 ? 0 : height) * sizeof(rgba_t);
-	if (width < 0 || height < 0 || bytes >= MEM_HUNK_BYTES) {
+	if (width < 0 || height < 0 || !image_fits((uint64_t)width, (uint64_t)height)) {
 		die("Picture of %d x %d pixels does not fit in memory", width, height);
 	}
 	image_t *image = (image_t *)mem_temp_alloc((uint32_t)bytes);
@@ -101,7 +106,7 @@ image_t *tim_decode(const uint8_t *data, uint32_t len, bool black_transparent, c
 	}
 	uint32_t per_word = mode == TIM_MODE_PALETTE_4 ? 4 : mode == TIM_MODE_PALETTE_8 ? 2 : 1;
 	uint32_t width = words_wide * per_word;
-	if (sizeof(image_t) + (uint64_t)width * height * sizeof(rgba_t) >= MEM_HUNK_BYTES) {
+	if (!image_fits(width, height)) {
 		die("TIM file %s holds a picture of %u x %u pixels, more than memory holds", name, width, height);
 	}
 	image_t *image = image_new((int32_t)width, (int32_t)height);
@@ -308,7 +313,10 @@ const texture_hd_t *texture_hd_find(const char *path, int32_t entry) {
 
 // A picture of the texture's size holding the given pixels from its first
 // texel on, row after row at the texture's width; the rest is transparent.
-static image_t *image_enlarged(image_t *image, int32_t width, int32_t height) {
+static image_t *image_enlarged(image_t *image, int32_t width, int32_t height, const char *path) {
+	if (!image_fits((uint64_t)width, (uint64_t)height)) {
+		die("HD file %s makes a texture of %d x %d pixels, more than memory holds", path, width, height);
+	}
 	image_t *large = image_new(width, height);
 	uint64_t have = (uint64_t)image->width * image->height;
 	uint64_t room = (uint64_t)width * height;
@@ -326,9 +334,9 @@ image_t *texture_hd_image(const texture_hd_t *hd, int32_t entry, char path[TEXTU
 	image_t *image = image_load_tim(path, false);
 	switch (hd->size_rule) {
 	case TEXTURE_HD_DOUBLE_SIZE:
-		return image_enlarged(image, image->width * 2, image->height * 2);
+		return image_enlarged(image, image->width * 2, image->height * 2, path);
 	case TEXTURE_HD_DOUBLE_HEIGHT:
-		return image_enlarged(image, image->width, image->height * 2);
+		return image_enlarged(image, image->width, image->height * 2, path);
 	case TEXTURE_HD_CROP: {
 		int64_t start = (int64_t)hd->crop_row * image->width + hd->crop_column;
 		if (!image_range_inside(image, start, hd->crop_width, hd->crop_height)) {
@@ -338,7 +346,7 @@ image_t *texture_hd_image(const texture_hd_t *hd, int32_t entry, char path[TEXTU
 		image_t *crop = image_new(hd->crop_width, hd->crop_height);
 		image_blit(image, crop, hd->crop_column, hd->crop_row, hd->crop_width, hd->crop_height, 0, 0);
 		mem_temp_free(image);
-		return image_enlarged(crop, hd->texture_width, hd->texture_height);
+		return image_enlarged(crop, hd->texture_width, hd->texture_height, path);
 	}
 	default:
 		return image;
