@@ -424,6 +424,13 @@ TEST(ImageBlitDeathTest, RectanglesOutsideEitherPictureEndTheProgram) {
 	mem_temp_free(src);
 }
 
+TEST(TextureListDeathTest, ArchiveOfMoreEntriesThanTexturesEndsTheProgram) {
+	std::string dir = test_asset_dir("texture-list-many");
+	bytes_write_file(dir + "many.cmp", cmp_write(std::vector<bytes_t>(TEXTURES_MAX + 1)));
+	EXPECT_EXIT(texture_list_load_cmp("many.cmp"), testing::ExitedWithCode(1),
+		"CMP file many.cmp holds 4097 entries, more than 4096 textures");
+}
+
 TEST(TextureList, GetChecksTheLength) {
 	texture_list_t list = {40, 12};
 	EXPECT_EQ(texture_list_get(list, 0), 40);
