@@ -65,6 +65,21 @@ TEST(Content, TeamShipValues) {
 	EXPECT_EQ(content_teams[1].attributes[0].drag, 134.0f);
 }
 
+// Turn and yaw rates are n steps of 2 pi / 4096, each the float nearest to
+// that product (rounding n, 2 pi and the quotient in float one by one lands
+// one step off for most of them).
+TEST(Content, TurnRatesAreTheNearestFloats) {
+	const double turn[CONTENT_TEAMS][RACE_CLASSES_MAX] = {{2250, 2250}, {1968.75, 1687.5}, {1687.5, 1968.75}, {2531.25, 2531.25}};
+	const double yaw[CONTENT_TEAMS] = {1200, 900, 900, 1200};
+	for (int t = 0; t < CONTENT_TEAMS; t++) {
+		for (int c = 0; c < RACE_CLASSES_MAX; c++) {
+			const team_attributes_t &a = content_teams[t].attributes[c];
+			EXPECT_EQ(a.turn_rate, (float)(turn[t][c] * 2 * REF_PI / 4096)) << "team " << t << ", class " << c;
+			EXPECT_EQ(a.yaw_rate_max, (float)(yaw[t] * 2 * REF_PI / 4096)) << "team " << t << ", class " << c;
+		}
+	}
+}
+
 TEST(Content, ComputerPilots) {
 	EXPECT_EQ(content_ai_settings[0][0].target_speed, 2550.0f);
 	EXPECT_EQ(content_ai_settings[0][0].acceleration, 44.0f);

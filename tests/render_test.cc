@@ -115,6 +115,42 @@ TEST_F(Render, NeutralColourDrawsTheTexel) {
 	EXPECT_TRUE(near(read_pixel(180, 30), pixel_t{255, 20, 255})) << read_pixel(180, 30);
 }
 
+// What the GL arrays hold after a flush: texel coordinates scaled to the
+// padded GL texture, and colours doubled unless their alpha is 0.
+TEST_F(Render, BatchHoldsScaledCoordinatesAndDoubledColours) {
+	uint16_t tex = solid_texture(100, 60, NEUTRAL);
+	render_view_2d();
+	render_add_triangles(triangle_t{{
+		vert(0, 0, 0, 100, 60, rgba(128, 128, 128, 255)),
+		vert(0, 50, 0, 50, 30, rgba(200, 10, 128, 0)),
+		vert(50, 0, 0, 0, 0, rgba(127, 1, 0, 1)),
+	}}, tex);
+	render_flush();
+	GLint gl_w = 0, gl_h = 0;
+	glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &gl_w);
+	glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &gl_h);
+	EXPECT_EQ(gl_w, 128);
+	EXPECT_EQ(gl_h, 64);
+
+	GLvoid *uv = nullptr, *colour = nullptr;
+	glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &uv);
+	glGetPointerv(GL_COLOR_ARRAY_POINTER, &colour);
+	ASSERT_NE(uv, nullptr);
+	ASSERT_NE(colour, nullptr);
+	auto uv_of = [&](int i) { return (const float *)((const uint8_t *)uv + i * sizeof(vertex_t)); };
+	auto colour_of = [&](int i) { return (const uint8_t *)colour + i * sizeof(vertex_t); };
+	EXPECT_EQ(uv_of(0)[0], 0.78125f);
+	EXPECT_EQ(uv_of(0)[1], 0.9375f);
+	EXPECT_EQ(uv_of(1)[0], 0.390625f);
+	EXPECT_EQ(uv_of(1)[1], 0.46875f);
+	const uint8_t want[3][4] = {{255, 255, 255, 255}, {200, 10, 128, 0}, {254, 2, 0, 1}};
+	for (int i = 0; i < 3; i++) {
+		for (int k = 0; k < 4; k++) {
+			EXPECT_EQ(colour_of(i)[k], want[i][k]) << "vertex " << i << ", byte " << k;
+		}
+	}
+}
+
 TEST_F(Render, RectCoversItsPixelsWithTheTextureUpright) {
 	// Four quadrants: red top left, green top right, blue bottom left,
 	// white bottom right.

@@ -2,9 +2,10 @@
 
 #include "types.h"
 
-// Rates are given in steps of a full turn divided into 4096.
-static constexpr float turn_steps(float n) {
-	return n * TWO_PI / 4096.0f;
+// Rates are given in steps of a full turn divided into 4096. The product is
+// formed in double and rounded once, so each rate is the float nearest to it.
+static constexpr float turn_steps(double n) {
+	return (float)(n * 2.0 * 3.14159265358979323846 / 4096.0);
 }
 
 const char *const content_class_names[RACE_CLASSES_MAX] = {"ZENTAR CLASS", "KALDRA CLASS"};
