@@ -287,6 +287,60 @@ TEST_F(Game, FrameReadsTheFpsOffsetFromTheLauncherFlags) {
 	EXPECT_GE(game_state.frame_time, 0.0f);
 }
 
+// The figure the HUD shows: offset + 0.95 x the last figure + 0.05 / dt, in
+// double, with dt the duration of the update as stored in the frame time.
+TEST_F(Game, FrameRateFigureSmoothsTheUpdateDuration) {
+	const float starts[] = {0.0f, 100.0f, 240.0f};
+	for (float start : starts) {
+		game_state.frame_rate = start;
+		game_update();
+		float dt = game_state.frame_time;
+		ASSERT_GT(dt, 0.0f);
+		float want = (float)(game_fps_offset + 0.95 * start + 0.05 / dt);
+		EXPECT_EQ(game_state.frame_rate, want) << "from " << start;
+	}
+	game_state.frame_rate = 0;
+}
+
+// A save file of the wrong size or magic is ignored with a message and the
+// record keeps its values; a good one replaces them.
+TEST_F(Game, SaveFileOfTheWrongSizeOrMagicIsIgnoredWithAMessage) {
+	save_t kept = save;
+	std::string path = user_dir + FLAVOUR_SAVE_FILE;
+	save_t other = save;
+	other.ui_scale = 3;
+	save_t previous = save;
+	save = other;
+	std::vector<uint8_t> good(SAVE_BYTES);
+	save_write(good.data());
+	save = previous;
+
+	std::vector<uint8_t> shorter(good.begin(), good.end() - 1);
+	std::vector<uint8_t> longer = good;
+	longer.push_back(0);
+	std::vector<uint8_t> magic = good;
+	magic[0] ^= 0x20;
+	const std::vector<uint8_t> *bad[] = {&shorter, &longer, &magic};
+	for (const auto *bytes : bad) {
+		test_write_file(path, *bytes);
+		save.ui_scale = 0;
+		testing::internal::CaptureStdout();
+		game_settings_load();
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "unexpected size/magic for save data\n") << bytes->size();
+		EXPECT_EQ(save.ui_scale, 0) << bytes->size();
+		EXPECT_EQ(mem_temp_objects(), 0u);
+	}
+
+	test_write_file(path, good);
+	save.ui_scale = 0;
+	testing::internal::CaptureStdout();
+	game_settings_load();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_EQ(save.ui_scale, 3);
+	EXPECT_EQ(mem_temp_objects(), 0u);
+	save = kept;
+}
+
 TEST_F(Game, ChampionshipResetRanksPilotsInOrder) {
 	game_state.lives = 0;
 	game_state.championship_ranks[3] = {7, 99};
