@@ -27,6 +27,10 @@ void *mem_hunk_alloc(uint32_t size) {
 
 void *mem_hunk_alloc_aligned(uint32_t size) {
 	uint32_t pad = (16 - (bump_len & 15)) & 15;
+	// Tested whole, so a failure names the record's size, not the padding's.
+	if ((uint64_t)bump_len + temp_len + pad + size >= MEM_HUNK_BYTES) {
+		die("Failed to allocate %u bytes in hunk mem", size);
+	}
 	if (pad) {
 		mem_hunk_alloc(pad);
 	}

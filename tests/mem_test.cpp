@@ -71,6 +71,17 @@ TEST_F(Mem, AlignedBumpAllocationStartsOn16Bytes) {
 	EXPECT_EQ((uint8_t *)mem_hunk_mark(), p + 24);
 }
 
+// When only the padding would still fit, the message names the record's
+// size rather than the padding's.
+TEST_F(Mem, AlignedAllocationThatDoesNotFitNamesItsSize) {
+	uint8_t *t = (uint8_t *)mem_temp_alloc(4096);
+	mem_hunk_alloc(space_left() - 4);
+	ASSERT_EQ(space_left(), 4u);
+	EXPECT_EXIT(mem_hunk_alloc_aligned(100), testing::ExitedWithCode(1), "Failed to allocate 100 bytes in hunk mem");
+	mem_hunk_release(mark);
+	mem_temp_free(t);
+}
+
 TEST_F(Mem, TempObjectsFreedInOrderABC) {
 	uint8_t *a = (uint8_t *)mem_temp_alloc(100); // entry 104
 	uint8_t *b = (uint8_t *)mem_temp_alloc(200); // entry 304
