@@ -100,6 +100,9 @@ static SDL_JoystickID gamepad_instance(SDL_GameController *pad) {
 	return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
 }
 
+// SDL also reports the controllers present at start as added; opening one
+// again would only raise its reference count, and a replaced one is closed
+// so that no handle leaks.
 static void handle_controller_added(int device_index) {
 	if (platform_gamepad && SDL_JoystickGetDeviceInstanceID(device_index) == gamepad_instance(platform_gamepad)) {
 		return;
