@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -348,6 +349,32 @@ TEST_F(WrapperPrefs, UnwritableDirectoryIsSkipped) {
 	EXPECT_EQ(options.LIBGL_ES, 1);
 	EXPECT_STREQ(env("LIBGL_GL"), "20");
 	EXPECT_EQ(test_read_text(config + "file"), "not a directory\n");
+}
+
+// One per-setting file that cannot be written costs only that file: the
+// variable is still set and the files after it are still written.
+TEST_F(WrapperPrefs, UnwritableSettingFileIsSkipped) {
+	std::filesystem::create_directories(dir + "LIBGL_GL");
+
+	load_cfg_egl();
+
+	EXPECT_EQ(test_read_text(cfg), golden_file());
+	EXPECT_TRUE(std::filesystem::is_directory(dir + "LIBGL_GL"));
+	EXPECT_STREQ(env("LIBGL_GL"), "20");
+	for (const libgl_t &s : ORDER_A) {
+		if (strcmp(s.name, "LIBGL_GL") != 0) {
+			EXPECT_EQ(test_read_text(dir + s.name), std::string(default_value(s)) + "\n") << s.name;
+		}
+	}
+
+	wrapper_trace = 1;
+	initialyzeENV_gl4es();
+	std::vector<std::string> second = traced(initialyzeENV_gl4es);
+	EXPECT_EQ(std::count(second.begin(), second.end(), "setenv LIBGL_GL 20"), 1);
+	EXPECT_EQ(second.back(), "-------- initialyzeENV_gl4es is initialyzed now!! --------");
+	EXPECT_EQ(gl4es_settings.gl, 20);
+	EXPECT_EQ(gl4es_settings.mipmap, 3); // the setting after it
+	EXPECT_TRUE(std::filesystem::is_directory(dir + "LIBGL_GL"));
 }
 
 TEST_F(WrapperPrefs, FreshAccountGetsItsConfigurationDirectory) {
