@@ -194,6 +194,8 @@ TEST_F(WrapperPrefs, FirstRunWritesTheFileEveryPerSettingFileAndTheEnvironment) 
 	}
 	EXPECT_EQ(test_read_text(dir + "LIBGL_FB"), "2\n");
 	EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "20\n");
+	// LIBGL_ES and LIBGL_MIPMAP are on (1) by default: their files hold the
+	// values of a member of 1.
 	EXPECT_EQ(test_read_text(dir + "LIBGL_ES"), "2\n");
 	EXPECT_EQ(test_read_text(dir + "LIBGL_MIPMAP"), "3\n");
 	EXPECT_EQ(test_read_text(dir + "LIBGL_USEVBO"), "1\n");
