@@ -540,3 +540,39 @@ TEST_F(Sfx, MixerRunsBesideNodeChanges) {
 	mixer.join();
 	EXPECT_FALSE(bad.load());
 }
+
+// A node taken for another sound while a mix call runs plays the new sound's
+// samples for the rest of that call, not the source it had when the call
+// chose it (whose end would also cut the new sound off).
+TEST_F(Sfx, NodeTakenDuringAMixCallPlaysItsNewSource) {
+	const uint32_t floats = 1u << 23;
+	std::vector<float> out(floats);
+	bool raced = false;
+	for (int attempt = 0; attempt < 5 && !raced; attempt++) {
+		sfx_t *node = start(1, 0.0f, 1.0f, 1.0f, SFX_PLAYING | SFX_LOOP);
+		node->position = 0.0f;
+		std::atomic<bool> mixing{false}, mixed{false};
+		std::thread mixer([&] {
+			mixing = true;
+			sfx_mix(out.data(), floats);
+			mixed = true;
+		});
+		while (!mixing.load() || node->position.load() == 0.0f) {
+			std::this_thread::yield();
+		}
+		node->flags = 0;
+		sfx_t *again = sfx_node_take(0);
+		again->flags = SFX_PLAYING | SFX_LOOP;
+		raced = !mixed.load();
+		mixer.join();
+		ASSERT_EQ(again, node);
+		if (raced) {
+			EXPECT_FLOAT_EQ(out[floats - 2], S);
+			EXPECT_FLOAT_EQ(out[floats - 1], S);
+		}
+		node->flags = 0;
+	}
+	if (!raced) {
+		GTEST_SKIP() << "every mix call ended before the node was taken";
+	}
+}

@@ -315,9 +315,16 @@ static void sfx_music_step(float *left, float *right) {
 
 typedef struct {
 	sfx_t *node;
+	uint32_t source;
 	const int16_t *samples;
 	uint32_t length;
 } sfx_mix_voice_t;
+
+static void sfx_mix_voice_source(sfx_mix_voice_t *voice, uint32_t source) {
+	voice->source = source;
+	voice->samples = source < sfx_sources_len ? sfx_sources[source].samples : NULL;
+	voice->length = sfx_source_length(source);
+}
 
 static float sfx_clamp01(float v) {
 	return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
@@ -329,18 +336,17 @@ void sfx_mix(float *out, uint32_t count) {
 		return;
 	}
 
-	// The nodes of this call and their sources, read once: a node taken for
-	// another sound meanwhile is still read inside the source it had.
+	// The nodes of this call and their sources. A node taken for another
+	// sound meanwhile changes its source: the voice follows it, and is only
+	// ever read inside the source it names.
 	sfx_mix_voice_t voices[SFX_MIX_MAX];
 	int voices_len = 0;
 	for (int i = 0; i < SFX_NODES_MAX && voices_len < SFX_MIX_MAX; i++) {
 		sfx_t *node = &sfx_nodes[i];
 		if ((node->flags.load(relaxed) & SFX_PLAYING) &&
 			(node->volume_target.load(relaxed) > 0.0f || node->volume_current.load(relaxed) > 0.01f)) {
-			uint32_t source = node->source.load(relaxed);
 			voices[voices_len].node = node;
-			voices[voices_len].samples = source < sfx_sources_len ? sfx_sources[source].samples : NULL;
-			voices[voices_len].length = sfx_source_length(source);
+			sfx_mix_voice_source(&voices[voices_len], node->source.load(relaxed));
 			voices_len++;
 		}
 	}
@@ -353,9 +359,15 @@ void sfx_mix(float *out, uint32_t count) {
 		float right = 0.0f;
 		for (int v = 0; v < voices_len; v++) {
 			sfx_t *node = voices[v].node;
-			uint32_t flags = node->flags.load(relaxed);
+			// Acquire: a node seen playing again shows the source it was
+			// taken for.
+			uint32_t flags = node->flags.load(std::memory_order_acquire);
 			if (!(flags & SFX_PLAYING)) {
 				continue;
+			}
+			uint32_t source = node->source.load(relaxed);
+			if (source != voices[v].source) {
+				sfx_mix_voice_source(&voices[v], source);
 			}
 			float volume = node->volume_current.load(relaxed) * 0.999f + node->volume_target.load(relaxed) * 0.001f;
 			float pan = node->pan_current.load(relaxed) * 0.999f + node->pan_target.load(relaxed) * 0.001f;
