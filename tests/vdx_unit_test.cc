@@ -364,6 +364,17 @@ void put_end(BitWriter &w) {
 	}
 }
 
+// Ends a hand-made stream, writes it to a file and decodes it both with
+// the player's decoder and with ffmpeg.
+void decode_both(BitWriter &w, const char *name, int width, int height, vdx_ref_video_t *ours,
+	std::vector<vdx_bytes_t> *ref) {
+	put_end(w);
+	std::string path = vdx_ref_temp_dir(name) + "stream.m1v";
+	vdx_ref_write(path, w.bytes);
+	*ours = vdx_ref_decode_video_es(path);
+	*ref = vdx_ref_ffmpeg_video(path, width, height);
+}
+
 TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 	BitWriter w;
 	put_sequence_and_intra(w);
@@ -377,11 +388,9 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 		put_motion(w, deltas[mb][0]);
 		put_motion(w, deltas[mb][1]);
 	}
-	put_end(w);
-	std::string path = vdx_ref_temp_dir("vdx_fullpel") + "fullpel.m1v";
-	vdx_ref_write(path, w.bytes);
-	vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
-	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 32, 32);
+	vdx_ref_video_t ours;
+	std::vector<vdx_bytes_t> ref;
+	decode_both(w, "vdx_fullpel", 32, 32, &ours, &ref);
 	ASSERT_EQ(ours.pictures.size(), 2u);
 	ASSERT_EQ(ref.size(), 2u);
 	EXPECT_EQ(ours.pictures[0], ref[0]);
@@ -496,6 +505,44 @@ TEST_F(VdxUnitTest, AbandonedBlockLeavesNoCoefficientsBehind) {
 	EXPECT_EQ(pictures[0][0], 128);
 	EXPECT_EQ(pictures[1][0], 0);
 	EXPECT_NE(pictures[0][8 * 16], pictures[0][15 * 16 + 7]);
+}
+
+// A 32 x 16 picture whose second slice holds only the last macroblock,
+// the way encoders that start slices mid-row may write it.
+TEST_F(VdxUnitTest, FinalSliceOfOneMacroblockIsDecoded) {
+	BitWriter w;
+	put_sequence(w, 32, 16);
+	put_picture_and_slice(w, 0, 1, 0);
+	const int dcs[2] = {40, 200};
+	for (int mb = 0; mb < 2; mb++) {
+		if (mb == 1) {
+			w.start(1);
+			w.put(8, 5);
+			w.put(0, 1);
+			w.code("011"); // address increment 2: the slice starts at macroblock 1
+		} else {
+			w.code("1");
+		}
+		w.code("1"); // intra
+		int predictor = 128;
+		for (int b = 0; b < 4; b++) {
+			put_dc(w, dcs[mb] - predictor);
+			predictor = dcs[mb];
+			w.code("10");
+		}
+		for (int b = 0; b < 2; b++) {
+			w.code("00");
+			w.code("10");
+		}
+	}
+	vdx_ref_video_t ours;
+	std::vector<vdx_bytes_t> ref;
+	decode_both(w, "vdx_last_slice", 32, 16, &ours, &ref);
+	ASSERT_EQ(ours.pictures.size(), 1u);
+	ASSERT_EQ(ref.size(), 1u);
+	EXPECT_EQ(ours.pictures[0][0], 40);
+	EXPECT_EQ(ours.pictures[0][16], 200);
+	EXPECT_EQ(ours.pictures[0], ref[0]);
 }
 
 TEST_F(VdxUnitTest, SequenceSizes) {
