@@ -7,6 +7,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <set>
+
 #include "mem.h"
 #include "tests_common.h"
 #include "vdx_reference.h"
@@ -364,6 +366,17 @@ void put_end(BitWriter &w) {
 	}
 }
 
+// Ends a hand-made stream, writes it to a file and decodes it both with
+// the player's decoder and with ffmpeg.
+void decode_both(BitWriter &w, const char *name, int width, int height, vdx_ref_video_t *ours,
+	std::vector<vdx_bytes_t> *ref) {
+	put_end(w);
+	std::string path = vdx_ref_temp_dir(name) + "stream.m1v";
+	vdx_ref_write(path, w.bytes);
+	*ours = vdx_ref_decode_video_es(path);
+	*ref = vdx_ref_ffmpeg_video(path, width, height);
+}
+
 TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 	BitWriter w;
 	put_sequence_and_intra(w);
@@ -377,11 +390,9 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 		put_motion(w, deltas[mb][0]);
 		put_motion(w, deltas[mb][1]);
 	}
-	put_end(w);
-	std::string path = vdx_ref_temp_dir("vdx_fullpel") + "fullpel.m1v";
-	vdx_ref_write(path, w.bytes);
-	vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
-	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 32, 32);
+	vdx_ref_video_t ours;
+	std::vector<vdx_bytes_t> ref;
+	decode_both(w, "vdx_fullpel", 32, 32, &ours, &ref);
 	ASSERT_EQ(ours.pictures.size(), 2u);
 	ASSERT_EQ(ref.size(), 2u);
 	EXPECT_EQ(ours.pictures[0], ref[0]);
@@ -496,6 +507,333 @@ TEST_F(VdxUnitTest, AbandonedBlockLeavesNoCoefficientsBehind) {
 	EXPECT_EQ(pictures[0][0], 128);
 	EXPECT_EQ(pictures[1][0], 0);
 	EXPECT_NE(pictures[0][8 * 16], pictures[0][15 * 16 + 7]);
+}
+
+// A 32 x 16 picture whose second slice holds only the last macroblock,
+// the way encoders that start slices mid-row may write it.
+TEST_F(VdxUnitTest, FinalSliceOfOneMacroblockIsDecoded) {
+	BitWriter w;
+	put_sequence(w, 32, 16);
+	put_picture_and_slice(w, 0, 1, 0);
+	const int dcs[2] = {40, 200};
+	for (int mb = 0; mb < 2; mb++) {
+		if (mb == 1) {
+			w.start(1);
+			w.put(8, 5);
+			w.put(0, 1);
+			w.code("011"); // address increment 2: the slice starts at macroblock 1
+		} else {
+			w.code("1");
+		}
+		w.code("1"); // intra
+		int predictor = 128;
+		for (int b = 0; b < 4; b++) {
+			put_dc(w, dcs[mb] - predictor);
+			predictor = dcs[mb];
+			w.code("10");
+		}
+		for (int b = 0; b < 2; b++) {
+			w.code("00");
+			w.code("10");
+		}
+	}
+	vdx_ref_video_t ours;
+	std::vector<vdx_bytes_t> ref;
+	decode_both(w, "vdx_last_slice", 32, 16, &ours, &ref);
+	ASSERT_EQ(ours.pictures.size(), 1u);
+	ASSERT_EQ(ref.size(), 1u);
+	EXPECT_EQ(ours.pictures[0][0], 40);
+	EXPECT_EQ(ours.pictures[0][16], 200);
+	EXPECT_EQ(ours.pictures[0], ref[0]);
+}
+
+// Every code of a decoding tree with its symbol. Leaves that no code reaches
+// read 0; `zero_symbol_max` is the length up to which a 0 is a real symbol.
+typedef std::vector<std::pair<std::string, uint16_t>> vlc_codes_t;
+
+void collect_codes(const vdx_vlc_t *table, int index, const std::string &prefix, size_t zero_symbol_max,
+	vlc_codes_t *out) {
+	for (int bit = 0; bit < 2; bit++) {
+		const vdx_vlc_t &e = table[index + bit];
+		std::string code = prefix + (bit ? "1" : "0");
+		if (e.next > 0) {
+			collect_codes(table, e.next, code, zero_symbol_max, out);
+		} else if (e.value != 0 || code.size() <= zero_symbol_max) {
+			out->push_back({code, (uint16_t)e.value});
+		}
+	}
+}
+
+vlc_codes_t codes_of(const vdx_vlc_t *table, size_t zero_symbol_max = 0) {
+	vlc_codes_t out;
+	collect_codes(table, 0, "", zero_symbol_max, &out);
+	return out;
+}
+
+// Writes the streams of the code-table test: it keeps the DC predictors and
+// steps through the tables' codes one use at a time.
+struct CodeStreamWriter {
+	BitWriter w;
+	vlc_codes_t coefficient = codes_of(vdx_vlc_coefficient);
+	vlc_codes_t pattern = codes_of(vdx_vlc_coded_block_pattern);
+	vlc_codes_t motion = codes_of(vdx_vlc_motion, 1);
+	vlc_codes_t dc_luma = codes_of(vdx_vlc_dc_size_luma, 3);
+	vlc_codes_t dc_chroma = codes_of(vdx_vlc_dc_size_chroma, 2);
+	size_t next_coefficient = 0, next_pattern = 0, next_motion = 0, next_dc[3] = {};
+	int predictor[3] = {128, 128, 128};
+	std::set<std::string> used[5];
+
+	void put_code(int table, const std::string &code) {
+		used[table].insert(code);
+		w.code(code.c_str());
+	}
+
+	void reset_dc() { predictor[0] = predictor[1] = predictor[2] = 128; }
+
+	// DC values whose differences need every DC size from 0 to 8
+	void put_intra_dc(int plane) {
+		static const int targets[16] = {128, 128, 129, 128, 130, 127, 131, 123, 139, 107, 171, 43, 200, 60, 230, 20};
+		int diff = targets[next_dc[plane]++ % 16] - predictor[plane];
+		predictor[plane] += diff;
+		int size = 0;
+		while ((diff < 0 ? -diff : diff) >> size) {
+			size++;
+		}
+		const vlc_codes_t &sizes = plane ? dc_chroma : dc_luma;
+		for (const auto &c : sizes) {
+			if (c.second == size) {
+				put_code(plane ? 4 : 3, c.first);
+			}
+		}
+		if (size) {
+			w.put(diff >= 0 ? diff : diff + (1 << size) - 1, size);
+		}
+	}
+
+	// One coefficient code (an escape with the level given) and the end of
+	// the block; `first` is the first coefficient of a non-intra block.
+	void put_coefficient(const std::pair<std::string, uint16_t> &c, bool first, int sign, int escape_level) {
+		if (c.second == 0xffff) {
+			put_code(0, c.first);
+			w.put(5 + next_coefficient % 40, 6);
+			int level = sign ? -escape_level : escape_level;
+			if (level >= 128) {
+				w.put(0, 8);
+				w.put(level, 8);
+			} else if (level <= -128) {
+				w.put(128, 8);
+				w.put(level + 256, 8);
+			} else {
+				w.put(level & 0xff, 8);
+			}
+		} else {
+			put_code(0, c.first);
+			if (c.second == 1 && !first) {
+				w.code("1");
+			}
+			w.put(sign, 1);
+		}
+		w.code("10");
+	}
+
+	static int level_of(const std::pair<std::string, uint16_t> &c, int escape_level) {
+		return c.second == 0xffff ? escape_level : c.second & 0xff;
+	}
+
+	void put_picture(int number, int type) {
+		w.start(VDX_START_PICTURE);
+		w.put(number, 10);
+		w.put(type, 3);
+		w.put(0xFFFF, 16);
+		if (type >= 2) {
+			w.put(0, 1);
+			w.put(1, 3);
+		}
+		if (type == 3) {
+			w.put(0, 1);
+			w.put(1, 3);
+		}
+		w.put(0, 1);
+	}
+
+	void put_slice(int row, int quant) {
+		w.start((uint8_t)row);
+		w.put(quant, 5);
+		w.put(0, 1);
+		reset_dc();
+	}
+
+	void put_motion_code() {
+		put_code(2, motion[next_motion++ % motion.size()].first);
+	}
+
+	// Non-intra blocks of the next coded pattern, each with the next
+	// coefficient code that fits the quantiser 16 unclamped.
+	void put_coded_blocks() {
+		const auto &p = pattern[next_pattern++ % pattern.size()];
+		put_code(1, p.first);
+		for (int b = 0; b < 6; b++) {
+			if (p.second & (0x20 >> b)) {
+				std::pair<std::string, uint16_t> c;
+				do {
+					c = coefficient[next_coefficient++ % coefficient.size()];
+				} while (c.second == 0xffff || (c.second & 0xff) > 30);
+				put_coefficient(c, true, b & 1, 0);
+			}
+		}
+	}
+	// The rest of a macroblock of the given type bits (as the decoder keeps
+	// them): quantiser, DC-only intra blocks, vectors of zero to two
+	// directions, and coded blocks.
+	void put_macroblock(int bits, int quant) {
+		if (bits & 0x10) {
+			w.put(quant, 5);
+		}
+		if (bits & 0x01) {
+			for (int b = 0; b < 6; b++) {
+				put_intra_dc(b < 4 ? 0 : b - 3);
+				w.code("10");
+			}
+			return;
+		}
+		reset_dc();
+		for (int direction = 0x08; direction >= 0x04; direction >>= 1) {
+			if (bits & direction) {
+				put_motion_code();
+				put_motion_code();
+			}
+		}
+		if (bits & 0x02) {
+			put_coded_blocks();
+		}
+	}
+};
+
+TEST_F(VdxUnitTest, EveryCodeOfTheTablesMatchesFfmpeg) {
+	CodeStreamWriter s;
+	ASSERT_EQ(s.coefficient.size(), 112u);
+	ASSERT_EQ(s.pattern.size(), 63u);
+	ASSERT_EQ(s.motion.size(), 33u);
+	ASSERT_EQ(codes_of(vdx_vlc_address_increment).size(), 35u);
+	const int mb_width = 40, mb_height = 6, mb_count = 240;
+	put_sequence(s.w, mb_width * 16, mb_height * 16);
+
+	// I picture: one coefficient code per macroblock, both signs, with a
+	// quantiser that keeps it unclamped
+	s.put_picture(0, 1);
+	s.put_slice(1, 8);
+	for (int mb = 0; mb < mb_count; mb++) {
+		const auto &c = s.coefficient[mb % s.coefficient.size()];
+		int escape_level = 20 + (mb * 37) % 121;
+		int level = CodeStreamWriter::level_of(c, escape_level);
+		int quant = std::min(31, std::max(1, 144 / level));
+		s.w.code("1");
+		s.w.code("01"); // intra with a quantiser
+		s.w.put(quant, 5);
+		for (int b = 0; b < 6; b++) {
+			s.put_intra_dc(b < 4 ? 0 : b - 3);
+			if (b < 4) {
+				s.put_coefficient(c, false, b & 1, escape_level);
+			} else {
+				s.w.code("10");
+			}
+		}
+	}
+
+	// P picture: every macroblock type, coded pattern and motion code;
+	// vectors only away from the picture's edges
+	static const char *const p_types[7] = {"1", "01", "001", "00011", "00010", "00001", "000001"};
+	static const int p_bits[7] = {0x0A, 0x02, 0x08, 0x01, 0x1A, 0x12, 0x11};
+	s.put_picture(1, 2);
+	s.put_slice(1, 16);
+	for (int mb = 0; mb < mb_count; mb++) {
+		int row = mb / mb_width, col = mb % mb_width;
+		bool inner = row > 0 && row < mb_height - 1 && col > 0 && col < mb_width - 1;
+		int t = inner ? mb % 7 : 1;
+		s.w.code("1");
+		s.w.code(p_types[t]);
+		s.put_macroblock(p_bits[t], 8 + mb % 20);
+	}
+
+	// P pictures of intra macroblocks placed by every address increment,
+	// escapes and stuffing included
+	const std::vector<std::vector<const char *>> increments = {
+		{"1", "011", "010", "0011", "0010", "00011", "00010", "0000111", "0000110", "00001011", "00001010",
+			"00001001", "00001000", "00000111", "00000110", "0000010111", "0000010110", "0000010101",
+			"0000010100", "0000010011", "0000010010"},
+		{"00000100011", "00000100010", "00000100001", "00000100000", "00000011111", "00000011110",
+			"00000011101", "00000011100", "00000011011"},
+		{"00000011010", "00000011001", "00000011000", "00000001000" "1", "00000001000" "011",
+			"00000001111" "00000001000" "00000001000" "010"},
+	};
+	// Each picture is covered whole: its first and last macroblocks are coded
+	const char *const last_increments[3] = {"0000110", "0010", "0010"};
+	for (size_t p = 0; p < increments.size(); p++) {
+		s.put_picture(2 + (int)p, 2);
+		s.put_slice(1, 8);
+		bool first = true;
+		std::vector<const char *> list = increments[p];
+		if (p > 0) {
+			list.insert(list.begin(), "1");
+		}
+		list.push_back(last_increments[p]);
+		for (const char *increment : list) {
+			s.w.code(increment);
+			if (!first || strcmp(increment, "1") != 0) {
+				s.reset_dc();
+			}
+			first = false;
+			s.w.code("00011");
+			s.put_macroblock(0x01, 0);
+		}
+	}
+
+	// B picture: every macroblock type, with skipped macroblocks after
+	// motion-compensated ones
+	static const char *const b_types[11] = {"10", "11", "010", "011", "0010", "0011", "00011", "00010", "000011",
+		"000010", "000001"};
+	static const int b_bits[11] = {0x0C, 0x0E, 0x04, 0x06, 0x08, 0x0A, 0x01, 0x1E, 0x1A, 0x16, 0x11};
+	s.put_picture(5, 3);
+	s.put_slice(1, 16);
+	bool previous_motion = false;
+	for (int mb = 0; mb < mb_count; mb++) {
+		int row = mb / mb_width, col = mb % mb_width;
+		bool inner = row > 0 && row < mb_height - 1 && col > 0 && col < mb_width - 1;
+		bool skip = inner && previous_motion && mb % 9 == 0 && mb + 1 < mb_count &&
+			(mb + 1) % mb_width < mb_width - 1;
+		if (skip) {
+			mb++;
+			s.w.code("011"); // increment 2
+		} else {
+			s.w.code("1");
+		}
+		int t = inner ? mb % 11 : 6;
+		s.w.code(b_types[t]);
+		previous_motion = (b_bits[t] & 0x0C) != 0;
+		s.put_macroblock(b_bits[t], 8 + mb % 20);
+	}
+
+	vdx_ref_video_t ours;
+	std::vector<vdx_bytes_t> ref;
+	decode_both(s.w, "vdx_codes", mb_width * 16, mb_height * 16, &ours, &ref);
+	// Every code of the coefficient, pattern, motion and DC-size tables was used
+	const vlc_codes_t *tables[5] = {&s.coefficient, &s.pattern, &s.motion, &s.dc_luma, &s.dc_chroma};
+	for (int t = 0; t < 5; t++) {
+		EXPECT_EQ(s.used[t].size(), tables[t]->size()) << t;
+	}
+	ASSERT_EQ(ours.pictures.size(), 6u);
+	ASSERT_EQ(ref.size(), 6u);
+	size_t luma = (size_t)mb_width * 16 * mb_height * 16;
+	for (size_t i = 0; i < ref.size(); i++) {
+		int worst = 0;
+		for (size_t j = 0; j < ref[i].size(); j++) {
+			worst = std::max(worst, abs(ours.pictures[i][j] - ref[i][j]));
+		}
+		double psnr = vdx_ref_psnr(ours.pictures[i].data(), ref[i].data(), luma);
+		printf("code tables, picture %zu: PSNR Y %.1f dB, largest difference %d\n", i, psnr, worst);
+		EXPECT_GE(psnr, 40.0) << i;
+		EXPECT_LE(worst, 4) << i;
+	}
 }
 
 TEST_F(VdxUnitTest, SequenceSizes) {

@@ -536,6 +536,8 @@ static void vdx_video_decode_picture(vdx_video_decoder_t *d) {
 	} while (d->start_code == VDX_START_EXTENSION || d->start_code == VDX_START_USER_DATA);
 	while (d->start_code >= VDX_START_SLICE_FIRST && d->start_code <= VDX_START_SLICE_LAST) {
 		vdx_video_decode_slice(d, d->start_code);
+		// Only the last macroblock ends the picture early: a final slice may
+		// hold that one macroblock alone
 		if (d->macroblock_address >= d->mb_count - 1) {
 			break;
 		}
@@ -564,7 +566,8 @@ vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *d) {
 			d->start_code = vdx_input_find_start_code(in, VDX_START_PICTURE);
 		}
 		if (d->start_code == -1) {
-			// The newest reference still waits for display at the end
+			// The newest reference still waits for display at the end, also
+			// when B pictures were coded after it (they precede it on screen)
 			if (d->has_reference && in->has_ended) {
 				d->has_reference = 0;
 				return vdx_video_output(d, &d->backward);
