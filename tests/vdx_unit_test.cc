@@ -981,6 +981,110 @@ TEST_F(VdxUnitTest, SynthesisImpulseResponsesMatchFfmpeg) {
 	EXPECT_LT(worst, 1e-5);
 }
 
+// One frame per subband and allocation code of each allocation table: the
+// subband carries one sample at the lowest code, every other sample at the
+// middle code, so each frame holds one impulse response of that class.
+struct AllocationCase {
+	const char *name;
+	int bitrate_code, rate_index, subbands;
+	int kbps, rate;
+};
+
+std::vector<int> allocation_levels(int table, int sb) {
+	static const std::vector<int> high_low = {0, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+	static const std::vector<int> high_mid = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 65535};
+	static const std::vector<int> high_upper = {0, 3, 5, 7, 9, 15, 31, 65535};
+	static const std::vector<int> high_top = {0, 3, 5, 65535};
+	static const std::vector<int> low_low = {0, 3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
+	static const std::vector<int> low_upper = {0, 3, 5, 9, 15, 31, 63, 127};
+	if (table < 2) {
+		return sb < 3 ? high_low : sb < 11 ? high_mid : sb < 23 ? high_upper : high_top;
+	}
+	return sb < 2 ? low_low : low_upper;
+}
+
+int allocation_bits(const std::vector<int> &levels) {
+	return levels.size() == 16 ? 4 : levels.size() == 8 ? 3 : 2;
+}
+
+TEST_F(VdxUnitTest, EveryAllocationCodeMatchesFfmpeg) {
+	// Mono: 64 kbit/s gives the 27-subband table, 192 the 30-subband one,
+	// 32 the 8-subband one at 44.1 kHz and the 12-subband one at 32 kHz
+	const AllocationCase cases[4] = {
+		{"alloc_27.mp2", 4, 0, 27, 64, 44100},
+		{"alloc_30.mp2", 10, 0, 30, 192, 44100},
+		{"alloc_8.mp2", 1, 0, 8, 32, 44100},
+		{"alloc_12.mp2", 1, 2, 12, 32, 32000},
+	};
+	for (int t = 0; t < 4; t++) {
+		const AllocationCase &c = cases[t];
+		BitWriter w;
+		std::vector<int> frame_levels;
+		int frame_bytes = 144000 * c.kbps / c.rate;
+		for (int subband = 0; subband < c.subbands; subband++) {
+			std::vector<int> levels = allocation_levels(t, subband);
+			for (int code = 1; code < (int)levels.size(); code++) {
+				int level = levels[code];
+				frame_levels.push_back(level);
+				size_t start = w.bytes.size();
+				put_audio_header(w, 0, c.bitrate_code, c.rate_index, 3);
+				for (int sb = 0; sb < c.subbands; sb++) {
+					w.put(sb == subband ? code : 0, allocation_bits(allocation_levels(t, sb)));
+				}
+				w.put(2, 2); // one scale factor: index 0, a factor of 2
+				w.put(0, 6);
+				int mid = (level - 1) / 2;
+				bool grouped = level == 3 || level == 5 || level == 9;
+				int bits = 0;
+				while ((1 << bits) < level + 1) {
+					bits++;
+				}
+				for (int granule = 0; granule < 12; granule++) {
+					int first = granule == 0 ? 0 : mid;
+					if (grouped) {
+						w.put(first + mid * level + mid * level * level, level == 3 ? 5 : level == 5 ? 7 : 10);
+					} else {
+						w.put(first, bits);
+						w.put(mid, bits);
+						w.put(mid, bits);
+					}
+				}
+				w.align();
+				while ((int)(w.bytes.size() - start) < frame_bytes) {
+					w.put(0, 8);
+				}
+			}
+		}
+		std::string path = vdx_ref_temp_dir("vdx_allocation") + c.name;
+		vdx_ref_write(path, w.bytes);
+		std::vector<float> ours = vdx_ref_decode_audio_es(path);
+		int32_t channels = 0;
+		std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &channels);
+		ASSERT_EQ(channels, 1) << c.name;
+		ASSERT_EQ(ref.size(), frame_levels.size() * 1152) << c.name;
+		ASSERT_EQ(ours.size(), 2 * ref.size()) << c.name;
+		// The lowest code requantises to ((L + 1) / 2 - 1) x (65536 / (L + 1))
+		// against the standard's (L - 1) / L of full scale; the matrixing's
+		// factor 2 and the output divisor's 32768 / 32767 complete the gain
+		double worst = 0, smallest_peak = 1e9;
+		for (size_t f = 0; f < frame_levels.size(); f++) {
+			int level = frame_levels[f];
+			double x = (double)((level - 1) / 2) * (double)(65536 / (level + 1));
+			double gain = 2.0 * x / 65536.0 * level / (level - 1) * 32768.0 / 32767.0;
+			double peak = 0;
+			for (size_t i = f * 1152; i < (f + 1) * 1152; i++) {
+				peak = std::max(peak, (double)fabsf(ref[i]));
+				worst = std::max(worst, fabs(ours[2 * i] / gain - ref[i]));
+			}
+			smallest_peak = std::min(smallest_peak, peak);
+		}
+		printf("%s: %zu frames, smallest peak %.3f, largest difference %.2e\n", c.name, frame_levels.size(),
+			smallest_peak, worst);
+		EXPECT_GT(smallest_peak, 0.5) << c.name;
+		EXPECT_LT(worst, 5e-5) << c.name;
+	}
+}
+
 TEST_F(VdxUnitTest, MonoGivesEqualChannels) {
 	std::string path = vdx_ref_temp_dir("vdx_mono") + "mono.mp2";
 	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -f lavfi -i \"aevalsrc=0.5*sin(700*2*PI*t):s=48000\" -t 0.3 "
