@@ -102,6 +102,14 @@ TEST_F(Sfx, LoadLeavesNodesMusicAndNoTempMemory) {
 	EXPECT_NE(sfx_music->samples, nullptr);
 }
 
+TEST(SfxDeathTest, EmptyBankEndsTheProgramNamingTheFile) {
+	std::string dir = test_temp_dir("mix-empty");
+	bytes_write_file(dir + "korvane/sound/korvane.vb", {});
+	path_assets = dir.c_str();
+	platform_path_buffer = path_buffer;
+	EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), "Failed to load file korvane/sound/korvane.vb\n");
+}
+
 TEST_F(Sfx, TakeChoosesFreeThenUnreservedNode) {
 	sfx_nodes[0].flags = SFX_PLAYING;
 	sfx_nodes[1].flags = SFX_RESERVED;

@@ -140,13 +140,14 @@ void sfx_load(void) {
 
 	sfx_nodes = (sfx_t *)mem_hunk_alloc_aligned(sizeof(sfx_t) * SFX_NODES_MAX);
 
-	// An empty file gives no data and no length: a bank without sounds.
+	// An empty file gives no data: a game without its sounds cannot run.
 	uint32_t len = 0;
 	uint8_t *bytes = platform_load_asset_file(SFX_BANK_PATH, &len);
-	sfx_bank_decode(bytes, bytes ? len : 0);
-	if (bytes) {
-		mem_temp_free(bytes);
+	if (!bytes) {
+		die("Failed to load file %s", SFX_BANK_PATH);
 	}
+	sfx_bank_decode(bytes, len);
+	mem_temp_free(bytes);
 
 	SDL_Thread *thread = SDL_CreateThread(sfx_mixer_install_thread, "sfx_mixer_install", NULL);
 	if (thread) {
