@@ -8,8 +8,8 @@
 // the call instead of the process; hunk and temp memory are reset after it.
 void fuzz_run(void (*body)(const uint8_t *data, size_t size), const uint8_t *data, size_t size);
 
-// Writes the input to a file of that name in the current directory, where
-// the game's asset loading then finds it, for targets that fuzz a loader.
+// Writes the input to a file of that name in a scratch directory that the
+// game's asset loading then reads from, for targets that fuzz a loader.
 void fuzz_write_asset(const char *name, const uint8_t *data, size_t size);
 
 #endif

@@ -394,7 +394,9 @@ void sfx_mix(float *out, uint32_t count) {
 					position = length ? fmodf(position, (float)length) : 0.0f;
 				} else {
 					// Unless the main thread has meanwhile taken the node for
-					// a new sound: its flags then differ from those read here.
+					// a new sound: its flags then differ from those read here
+					// (a take for another one-shot in this very instant is
+					// not told apart, and that sound ends with this one).
 					node->flags.compare_exchange_strong(flags, flags & ~(uint32_t)SFX_PLAYING, relaxed);
 				}
 			}
