@@ -210,6 +210,36 @@ TEST_F(IntroTest, TinyMovieLeavesTheDefaultTextureAlone) {
 	EXPECT_NEAR(rgb.b, 128, 2);
 }
 
+TEST_F(IntroTest, AfterTheEndTheMixerNoLongerPullsTheRing) {
+	make_movie("intro.mpeg", RED_MOVIE);
+	intro_init();
+	input_bind(INPUT_LAYER_USER, 1, ACTION_MENU_START);
+	input_button_set(1, 1.0f);
+	frame();
+	input_button_set(1, 0.0f);
+	ASSERT_EQ(game_scene_next, GAME_SCENE_SPLASH);
+	// A block that reaches the ring now is no longer what the device plays
+	vdx_audio_block_t block = {};
+	block.count = VDX_AUDIO_BLOCK_FRAMES;
+	for (int i = 0; i < 2304; i++) {
+		block.samples[i] = 0.5f;
+	}
+	intro_on_audio(intro_player(), &block, nullptr);
+	float out[512];
+	sfx_mix(out, 512);
+	for (float v : out) {
+		ASSERT_EQ(v, 0.0f);
+	}
+}
+
+// 1280x1024 passes the player's own picture limit, but its picture and the
+// padded 2048x1024 texture upload do not fit beside the player's pictures.
+TEST_F(IntroTest, MovieTooLargeForMemoryEndsTheProgramNamingIt) {
+	make_movie("intro.mpeg", "-f lavfi -i color=c=0x0000ff:size=1280x1024:rate=25 -t 0.2");
+	EXPECT_EXIT(intro_init(), testing::ExitedWithCode(1),
+		"Movie \"korvane/intro.mpeg\": a 1280x1024 picture needs [0-9]+ bytes for its texture, more than the [0-9]+ left");
+}
+
 TEST_F(IntroTest, MovieThatCanNeverPlayEnds) {
 	vdx_ref_write("korvane/intro.mpeg", vdx_bytes_t(5000, 0x47));
 	intro_init();

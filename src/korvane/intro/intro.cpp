@@ -10,6 +10,7 @@
 #include "render.h"
 #include "system.h"
 #include "types.h"
+#include "utils.h"
 
 // Smaller pictures cannot have a texture of their own: the renderer would
 // hand out its shared default texture, which the movie must not overwrite.
@@ -41,6 +42,32 @@ static void intro_end(void) {
 	game_request_scene(GAME_SCENE_SPLASH);
 }
 
+// The scene's picture and the movie texture's padded upload (in temp
+// memory) must fit beside the ring in what is left of the hunk; a movie too
+// large for it ends the program naming it, before any of it is taken.
+static void intro_check_room(const char *path, int32_t width, int32_t height) {
+	uint64_t pixels = (uint64_t)width * (uint64_t)height * sizeof(rgba_t);
+	uint64_t gl_width = 1;
+	uint64_t gl_height = 1;
+	while (gl_width < (uint64_t)width) {
+		gl_width <<= 1;
+	}
+	while (gl_height < (uint64_t)height) {
+		gl_height <<= 1;
+	}
+	uint64_t upload = 0;
+	int padded = gl_width != (uint64_t)width || gl_height != (uint64_t)height;
+	if (width >= INTRO_TEXTURE_MIN_SIZE && height >= INTRO_TEXTURE_MIN_SIZE && padded) {
+		upload = gl_width * gl_height * sizeof(rgba_t) + 8;
+	}
+	uint64_t need = pixels + (upload > INTRO_RING_BLOCK_BYTES ? upload : INTRO_RING_BLOCK_BYTES);
+	uint64_t room = (uint64_t)MEM_HUNK_BYTES - mem_hunk_len() - mem_temp_len();
+	if (need >= room) {
+		die("Movie \"%s\": a %dx%d picture needs %llu bytes for its texture, more than the %llu left", path, width,
+			height, (unsigned long long)need, (unsigned long long)room);
+	}
+}
+
 void intro_init(void) {
 	int32_t style = launcher_intro_style;
 	if (style < 0 || style >= (int32_t)(sizeof(intro_paths) / sizeof(intro_paths[0]))) {
@@ -61,6 +88,7 @@ void intro_init(void) {
 	int32_t width = vdx_player_width(player);
 	int32_t height = vdx_player_height(player);
 	uint32_t count = (uint32_t)width * (uint32_t)height;
+	intro_check_room(intro_paths[style], width, height);
 	intro.pixels = (rgba_t *)mem_hunk_alloc(count * sizeof(rgba_t));
 	for (uint32_t i = 0; i < count; i++) {
 		intro.pixels[i] = rgba(0, 0, 0, 255);
