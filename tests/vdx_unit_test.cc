@@ -221,6 +221,29 @@ TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
 	EXPECT_EQ(vdx_player_width(player), 0);
 }
 
+// Headers of a system stream that lists no stream at all: the player sets
+// up and then has nothing to feed its callbacks.
+TEST_F(VdxUnitTest, MovieWithoutStreamsEndsAtItsFirstDecode) {
+	BitWriter w;
+	w.start(VDX_START_PACK);
+	w.raw({0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01});
+	w.start(VDX_START_SYSTEM);
+	w.raw({0x00, 0x06, 0x80, 0x00, 0x01, 0x00, 0xE0, 0xFF});
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	std::string path = vdx_ref_temp_dir("vdx_no_streams") + "no_streams.mpeg";
+	vdx_ref_write(path, w.bytes);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *, void *) {}, nullptr);
+	vdx_player_set_audio_callback(player, [](vdx_player_t *, vdx_audio_block_t *, void *) {}, nullptr);
+	EXPECT_TRUE(player->has_decoders);
+	EXPECT_FALSE(player->has_ended);
+	vdx_decode_seconds(player, 0.04);
+	EXPECT_TRUE(player->has_ended);
+}
+
 // MPEG-1 layer II frame header: bit-rate code, sample-rate index, mode;
 // no padding, mode extension 0.
 void put_audio_header(BitWriter &w, int crc, int bitrate_code, int rate_index, int mode) {
