@@ -293,6 +293,25 @@ TEST_F(Display, CornersRunInReverseAndColoursFollowTheirVertices) {
 	EXPECT_EQ(pixel_at(vec3(120, 30, 1000)) == BLACK, !right);
 }
 
+// A dart whose fourth corner lies inside the triangle of the first three:
+// the split along P1-P2 covers that whole triangle, the split along P0-P3
+// would leave the notch P1, P2, P3 empty.
+TEST_F(Display, QuadsSplitAlongTheirSecondAndThirdCorners) {
+	std::vector<std::vector<int16_t>> dart = {{-100, -100, 1000}, {100, -100, 1000}, {-100, 100, 1000}, {-40, -40, 1000}};
+	for (uint16_t type : {PRM_TYPE_F4, PRM_TYPE_G4}) {
+		render_frame_begin();
+		render_view_3d(vec3(0, 0, 0), vec3(0, 0, 0));
+		render_set_cull_backface(false);
+		object_t *o = model(dart, {polygon(type, {0, 1, 2, 3})});
+		mat4_t m = mat4_identity();
+		object_render(o, &m);
+		EXPECT_NE(pixel_at(vec3(-13, -13, 1000)), BLACK) << "inside the notch, type " << type;
+		EXPECT_NE(pixel_at(vec3(-13, -80, 1000)), BLACK) << "type " << type;
+		EXPECT_NE(pixel_at(vec3(-80, -13, 1000)), BLACK) << "type " << type;
+		EXPECT_EQ(pixel_at(vec3(20, 20, 1000)), BLACK) << "outside, type " << type;
+	}
+}
+
 TEST_F(Display, WalkEndsAtTheFirstUndrawnType) {
 	std::vector<std::vector<int16_t>> v = square(-150, 50, 1000);
 	std::vector<std::vector<int16_t>> w = square(150, 50, 1000);
