@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,20 @@ static void use_disk_driver(const std::string &file) {
 	setenv("SDL_DISKAUDIODELAY", "2", 1);
 }
 
+// What the game asks SDL for when it opens its device: the device call of
+// the game's library lands here first, then goes on to SDL's own.
+static SDL_AudioSpec opened_want;
+static int opened_allowed_changes = -1;
+
+extern "C" SDL_AudioDeviceID SDL_OpenAudioDevice(const char *device, int iscapture, const SDL_AudioSpec *desired,
+	SDL_AudioSpec *obtained, int allowed_changes) {
+	typedef SDL_AudioDeviceID (*open_t)(const char *, int, const SDL_AudioSpec *, SDL_AudioSpec *, int);
+	static open_t sdl_open = (open_t)dlsym(RTLD_NEXT, "SDL_OpenAudioDevice");
+	opened_want = *desired;
+	opened_allowed_changes = allowed_changes;
+	return sdl_open(device, iscapture, desired, obtained, allowed_changes);
+}
+
 static void wait_ms_while(bool (*busy)(void), int ms) {
 	for (int t = 0; t < ms && busy(); t += 5) {
 		SDL_Delay(5);
@@ -85,6 +100,26 @@ TEST(AudioDevice, CallbackBeforeTheMixerIsInstalledWritesSilence) {
 	for (float f : out) {
 		ASSERT_EQ(f, 0.0f);
 	}
+}
+
+// The mixer writes the machine's own floats; on a device of another byte
+// order SDL would play them as noise. No change is allowed, so SDL converts
+// to whatever the hardware takes.
+TEST(AudioDevice, DeviceTakesTheMachinesOwnStereoFloats) {
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+	launcher_audio_core = 1;
+	audio_device_open();
+	ASSERT_NE(audio_device_id(), 0u);
+	audio_device_close();
+	SDL_Quit();
+	EXPECT_TRUE(SDL_AUDIO_ISFLOAT(opened_want.format));
+	EXPECT_EQ(SDL_AUDIO_BITSIZE(opened_want.format), 32);
+	EXPECT_EQ(SDL_AUDIO_ISBIGENDIAN(opened_want.format) != 0, SDL_BYTEORDER == SDL_BIG_ENDIAN);
+	EXPECT_EQ(opened_want.freq, AUDIO_DEVICE_RATE);
+	EXPECT_EQ(opened_want.channels, AUDIO_DEVICE_CHANNELS);
+	EXPECT_EQ(opened_want.samples, AUDIO_DEVICE_FRAMES);
+	EXPECT_EQ(opened_allowed_changes, 0);
 }
 
 TEST(AudioDevice, LauncherSettingsDecideOpenStartAndClose) {
