@@ -23,21 +23,6 @@ static int64_t vb_nibble_value(int nibble, int shift) {
 	return (int16_t)(uint16_t)((nibble & 15) << 12) >> shift;
 }
 
-void vb_decode_block(const uint8_t block[16], vb_encoder_t &dec, int16_t out[VB_BLOCK_SAMPLES]) {
-	int shift = block[0] & 15;
-	int filter = block[0] >> 4;
-	if (filter > 4) {
-		filter = 4;
-	}
-	for (int i = 0; i < VB_BLOCK_SAMPLES; i++) {
-		int nibble = (block[2 + i / 2] >> ((i & 1) * 4)) & 15;
-		int64_t s = vb_nibble_value(nibble, shift) + vb_predict(dec, filter);
-		out[i] = vb_clamp(s);
-		dec.h2 = dec.h1;
-		dec.h1 = (int32_t)s;
-	}
-}
-
 // Codes one block with one filter and shift; returns the squared error.
 static double vb_try(const int16_t *samples, vb_encoder_t &enc, int filter, int shift, uint8_t nibbles[VB_BLOCK_SAMPLES]) {
 	double error = 0.0;

@@ -102,9 +102,6 @@ void vb_put_block(bytes_t &b, vb_encoder_t &enc, const int16_t samples[VB_BLOCK_
 void vb_put_sound(bytes_t &b, vb_encoder_t &enc, const std::vector<int16_t> &samples);
 // Silent blocks outside any region.
 void vb_put_gap(bytes_t &b, vb_encoder_t &enc, uint32_t blocks);
-// What the game's decoder makes of a block, for the encoder's search and for
-// checking round trips.
-void vb_decode_block(const uint8_t block[16], vb_encoder_t &dec, int16_t out[VB_BLOCK_SAMPLES]);
 
 // ZEA music (.zea), big-endian: file header, then frames of 5120 samples per
 // channel (the last one shorter).
