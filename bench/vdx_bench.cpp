@@ -1,8 +1,11 @@
 // Decoding a 640x480 movie: the player against ffmpeg (-threads 1, raw
-// frames to /dev/null) on the same file, in one run; prints the ratio.
+// frames to /dev/null) on the same file, in one run; prints the ratio of
+// the fastest run of each, the figure least disturbed by a busy machine.
+// ffmpeg's time includes starting its process.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdio.h>
@@ -14,8 +17,8 @@
 #include "mem.h"
 
 static std::string bench_movie;
-static double bench_seconds_vdx;
-static double bench_seconds_ffmpeg;
+static double bench_seconds_vdx = 1e30;
+static double bench_seconds_ffmpeg = 1e30;
 
 static void bench_count_picture(vdx_player_t *, vdx_video_frame_t *frame, void *user) {
 	benchmark::DoNotOptimize(frame->y.data[0]);
@@ -33,7 +36,8 @@ static void BM_vdx_decode_640x480(benchmark::State &state) {
 			vdx_decode_seconds(player, 1.0);
 		}
 		vdx_player_close(player);
-		bench_seconds_vdx = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		bench_seconds_vdx = std::min(bench_seconds_vdx, seconds);
 		mem_hunk_release(mark);
 	}
 	state.counters["pictures"] = pictures / (double)state.iterations();
@@ -48,12 +52,13 @@ static void BM_ffmpeg_decode_640x480(benchmark::State &state) {
 			state.SkipWithError("ffmpeg failed");
 			return;
 		}
-		bench_seconds_ffmpeg = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		bench_seconds_ffmpeg = std::min(bench_seconds_ffmpeg, seconds);
 	}
 }
 
-BENCHMARK(BM_vdx_decode_640x480)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ffmpeg_decode_640x480)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_vdx_decode_640x480)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ffmpeg_decode_640x480)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv) {
 	std::string dir = (std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()))).string();
@@ -68,8 +73,8 @@ int main(int argc, char **argv) {
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	if (bench_seconds_ffmpeg > 0) {
-		printf("player / ffmpeg time ratio: %.2f (%.3f s against %.3f s)\n",
+	if (bench_seconds_ffmpeg < 1e30 && bench_seconds_vdx < 1e30) {
+		printf("player / ffmpeg time ratio, fastest of each: %.2f (%.3f s against %.3f s)\n",
 			bench_seconds_vdx / bench_seconds_ffmpeg, bench_seconds_vdx, bench_seconds_ffmpeg);
 	}
 	std::filesystem::remove_all(dir);
