@@ -58,6 +58,15 @@ seed_corpus() {
 	prm_*) ext=prm ;;
 	vb_*) ext=vb ;;
 	zea_*) ext=zea ;;
+	vdx_video_*)
+		# The decoders take elementary streams: copy them out of the movie
+		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f mpeg1video "$2/intro.m1v" || true
+		return 0
+		;;
+	vdx_audio_*)
+		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f mp2 "$2/intro.mp2" || true
+		return 0
+		;;
 	vdx_*) ext=mpeg ;;
 	*) return 0 ;;
 	esac
@@ -90,8 +99,14 @@ run_tests() {
 		local corpus
 		corpus=$(mktemp -d)
 		seed_corpus "$(basename "$fuzzer")" "$corpus"
-		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time=15 -rss_limit_mb=4096 \
-			-print_final_stats=0 "$corpus" 2>&1 | tail -3
+		# Whole streams take long to decode: inputs of a few pictures or
+		# frames let the stream decoders run many more times
+		local options="-max_total_time=15 -rss_limit_mb=4096 -print_final_stats=0"
+		case "$(basename "$fuzzer")" in
+		vdx_video_* | vdx_audio_*) options="$options -max_len=16384" ;;
+		esac
+		# shellcheck disable=SC2086
+		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" $options "$corpus" 2>&1 | tail -3
 		rm -rf "$corpus"
 	done
 }
