@@ -240,6 +240,24 @@ TEST_F(IntroTest, MovieTooLargeForMemoryEndsTheProgramNamingIt) {
 		"Movie \"korvane/intro.mpeg\": a 1280x1024 picture needs [0-9]+ bytes for its texture, more than the [0-9]+ left");
 }
 
+TEST_F(IntroTest, AudioOnlyMovieShowsTheDefaultTextureUntilItsSoundEnds) {
+	ASSERT_TRUE(vdx_ref_run("ffmpeg -v error -y -threads 1 -f lavfi -i \"aevalsrc=0.5*sin(440*2*PI*t):s=44100\" "
+		"-t 0.5 -c:a mp2 -b:a 192k -ac 2 -f mpeg korvane/intro.mpeg"));
+	intro_init();
+	ASSERT_NE(intro_player(), nullptr);
+	EXPECT_EQ(intro_texture(), 0);
+	frame();
+	EXPECT_EQ(game_scene_next, GAME_SCENE_NONE);
+	pixel_t rgb = read_pixel(SCREEN_W / 2, SCREEN_H / 2);
+	EXPECT_NEAR(rgb.r, 128, 2);
+	EXPECT_NEAR(rgb.g, 128, 2);
+	EXPECT_NEAR(rgb.b, 128, 2);
+	for (int i = 0; i < 120 && game_scene_next == GAME_SCENE_NONE; i++) {
+		frame();
+	}
+	EXPECT_EQ(game_scene_next, GAME_SCENE_SPLASH);
+}
+
 TEST_F(IntroTest, MovieThatCanNeverPlayEnds) {
 	vdx_ref_write("korvane/intro.mpeg", vdx_bytes_t(5000, 0x47));
 	intro_init();

@@ -115,8 +115,9 @@ void intro_update(void) {
 
 	render_view_2d();
 	vec2i_t screen = render_screen_get();
-	rgba_t color = intro.has_texture ? rgba(128, 128, 128, 255) : rgba(0, 0, 0, 255);
-	render_add_rect(vec2i(0, 0), screen, color, intro.texture);
+	// Without a picture of its own (no video, or under 8 pixels) the movie's
+	// texture is the default one, drawn over the screen as it is.
+	render_add_rect(vec2i(0, 0), screen, rgba(128, 128, 128, 255), intro.texture);
 
 	if (player->has_ended || input_action_pressed(ACTION_MENU_SELECT) || input_action_pressed(ACTION_MENU_START)) {
 		intro_end();
