@@ -21,6 +21,14 @@ add_test(NAME e2e_korvane-gles_without_mappings
 set_tests_properties(e2e_korvane-gles_without_mappings PROPERTIES
 	LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 
+# Real Alt+Return key presses flip full screen and write the save at once.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_alt_return
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --alt-return $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
+	set_tests_properties(e2e_${program}_alt_return PROPERTIES
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
+
 # Start-up failures of SDL end the program with SDL's own error, before
 # any frame and without writing the save file.
 foreach(program korvane-gles korvane-minigl)

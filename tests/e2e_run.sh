@@ -11,12 +11,19 @@
 #        e2e_run.sh --no-mappings <program> <build dir>
 #   The third form runs without gamecontrollerdb.txt: the program says so
 #   and runs on.
+#        e2e_run.sh --alt-return <program> <build dir>
+#   The fourth form presses Alt+Return twice in the window: each press
+#   flips full screen and the save written in that frame shows it.
 set -u
 
 abort_env=
 no_mappings=
+alt_return=
 if [ "$1" = "--no-mappings" ]; then
 	no_mappings=1
+	set -- "$2" "$3" -
+elif [ "$1" = "--alt-return" ]; then
+	alt_return=1
 	set -- "$2" "$3" -
 elif [ "$1" = "--abort" ]; then
 	abort_env=$4
@@ -68,6 +75,27 @@ done
 # The frame clears the dirty byte before it writes; shutdown sets it again.
 first_dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
 [ "$first_dirty" = "0" ] || fail "the first frame wrote dirty byte $first_dirty"
+
+# The full-screen byte of the save file.
+fullscreen_byte() {
+	od -An -tu1 -j22 -N1 "$dir/$save" 2>/dev/null | tr -d ' '
+}
+
+wait_fullscreen_byte() {
+	for _ in $(seq 1 100); do
+		[ "$(fullscreen_byte)" = "$1" ] && return 0
+		sleep 0.05
+	done
+	return 1
+}
+
+if [ -n "$alt_return" ]; then
+	[ "$(fullscreen_byte)" = "1" ] || fail "the game did not start in full screen"
+	xdotool key --window "$window" alt+Return
+	wait_fullscreen_byte 0 || fail "Alt+Return did not leave full screen"
+	xdotool key --window "$window" alt+Return
+	wait_fullscreen_byte 1 || fail "the second Alt+Return did not go back to full screen"
+fi
 
 if [ "$shot" != "-" ]; then
 	import -window root "$shot" || fail "screenshot failed"
