@@ -99,6 +99,9 @@ void render_add_tile(vec2i_t pos, vec2i_t uv_offset, vec2i_t uv_size, vec2i_t si
 // Pixels are width x height, rows top to bottom. Pictures under 8 pixels
 // on a side become the default texture.
 uint16_t render_texture_create(int32_t width, int32_t height, const rgba_t *pixels);
+// Temp memory that render_texture_create takes while it uploads a picture of
+// this size: its padded copy, 0 when none is needed.
+uint64_t render_texture_upload_bytes(int32_t width, int32_t height);
 vec2i_t render_texture_size(uint16_t texture_index);
 void render_texture_update(uint16_t texture_index, const rgba_t *pixels);
 uint16_t render_texture_count(void);

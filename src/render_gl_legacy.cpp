@@ -369,6 +369,18 @@ static int32_t power_of_two_above(int32_t n) {
 	return p;
 }
 
+uint64_t render_texture_upload_bytes(int32_t width, int32_t height) {
+	if (width < 8 || height < 8 || width > texture_size_max || height > texture_size_max) {
+		return 0;
+	}
+	int32_t gl_width = power_of_two_above(width);
+	int32_t gl_height = power_of_two_above(height);
+	if (gl_width == width && gl_height == height) {
+		return 0;
+	}
+	return (uint64_t)gl_width * (uint64_t)gl_height * sizeof(rgba_t);
+}
+
 uint16_t render_texture_create(int32_t width, int32_t height, const rgba_t *pixels) {
 	if (textures_len >= TEXTURES_MAX) {
 		die("TEXTURES_MAX reached");
@@ -393,8 +405,10 @@ uint16_t render_texture_create(int32_t width, int32_t height, const rgba_t *pixe
 		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 	}
 	else {
-		uint32_t padded_bytes = (uint32_t)gl_width * (uint32_t)gl_height * sizeof(rgba_t);
-		rgba_t *padded = (rgba_t *)mem_temp_alloc(padded_bytes);
+		// At the largest GL sizes the padded copy passes 4 GiB: temp memory
+		// then refuses it rather than taking a wrapped size
+		uint64_t padded_bytes = render_texture_upload_bytes(width, height);
+		rgba_t *padded = (rgba_t *)mem_temp_alloc(padded_bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)padded_bytes);
 		memset(padded, 0, padded_bytes);
 		for (int32_t y = 0; y < height; y++) {
 			memcpy(padded + (size_t)y * gl_width, pixels + (size_t)y * width, (size_t)width * sizeof(rgba_t));

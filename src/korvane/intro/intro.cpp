@@ -47,19 +47,7 @@ static void intro_end(void) {
 // large for it ends the program naming it, before any of it is taken.
 static void intro_check_room(const char *path, int32_t width, int32_t height) {
 	uint64_t pixels = (uint64_t)width * (uint64_t)height * sizeof(rgba_t);
-	uint64_t gl_width = 1;
-	uint64_t gl_height = 1;
-	while (gl_width < (uint64_t)width) {
-		gl_width <<= 1;
-	}
-	while (gl_height < (uint64_t)height) {
-		gl_height <<= 1;
-	}
-	uint64_t upload = 0;
-	int padded = gl_width != (uint64_t)width || gl_height != (uint64_t)height;
-	if (width >= INTRO_TEXTURE_MIN_SIZE && height >= INTRO_TEXTURE_MIN_SIZE && padded) {
-		upload = gl_width * gl_height * sizeof(rgba_t) + 8;
-	}
+	uint64_t upload = render_texture_upload_bytes(width, height);
 	uint64_t need = pixels + (upload > INTRO_RING_BLOCK_BYTES ? upload : INTRO_RING_BLOCK_BYTES);
 	uint64_t room = (uint64_t)MEM_HUNK_BYTES - mem_hunk_len() - mem_temp_len();
 	if (need >= room) {
