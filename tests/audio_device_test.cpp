@@ -116,9 +116,9 @@ TEST(AudioDevice, DeviceTakesTheMachinesOwnStereoFloats) {
 	EXPECT_TRUE(SDL_AUDIO_ISFLOAT(opened_want.format));
 	EXPECT_EQ(SDL_AUDIO_BITSIZE(opened_want.format), 32);
 	EXPECT_EQ(SDL_AUDIO_ISBIGENDIAN(opened_want.format) != 0, SDL_BYTEORDER == SDL_BIG_ENDIAN);
-	EXPECT_EQ(opened_want.freq, AUDIO_DEVICE_RATE);
-	EXPECT_EQ(opened_want.channels, AUDIO_DEVICE_CHANNELS);
-	EXPECT_EQ(opened_want.samples, AUDIO_DEVICE_FRAMES);
+	EXPECT_EQ(opened_want.freq, 44100);
+	EXPECT_EQ(opened_want.channels, 2);
+	EXPECT_EQ(opened_want.samples, 2048);
 	EXPECT_EQ(opened_allowed_changes, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "render.h"
 #include "system.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 
 namespace fs = std::filesystem;
 
@@ -322,7 +323,7 @@ TEST_F(Game, SaveFileOfTheWrongSizeOrMagicIsIgnoredWithAMessage) {
 	magic[0] ^= 0x20;
 	const std::vector<uint8_t> *bad[] = {&shorter, &longer, &magic};
 	for (const auto *bytes : bad) {
-		test_write_file(path, *bytes);
+		bytes_write_file(path, *bytes);
 		save.ui_scale = 0;
 		testing::internal::CaptureStdout();
 		game_settings_load();
@@ -331,7 +332,7 @@ TEST_F(Game, SaveFileOfTheWrongSizeOrMagicIsIgnoredWithAMessage) {
 		EXPECT_EQ(mem_temp_objects(), 0u);
 	}
 
-	test_write_file(path, good);
+	bytes_write_file(path, good);
 	save.ui_scale = 0;
 	testing::internal::CaptureStdout();
 	game_settings_load();
@@ -385,7 +386,7 @@ TEST_F(Game, SaveFileRules) {
 	EXPECT_FALSE(fs::exists(path));
 
 	// An empty save file is no save file: no message, no abort, no buffer.
-	test_write_file(path, {});
+	bytes_write_file(path, {});
 	testing::internal::CaptureStdout();
 	game_settings_load();
 	std::string out = testing::internal::GetCapturedStdout();

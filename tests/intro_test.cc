@@ -18,6 +18,7 @@
 #include "render.h"
 #include "system.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 #include "tests_gl.h"
 #include "vdx_reference.h"
 
@@ -29,9 +30,7 @@ public:
 		input_init();
 		// A scene request resets the sound nodes: load an empty bank
 		assets = vdx_ref_temp_dir("intro_assets");
-		mkdir((assets + "korvane").c_str(), 0755);
-		mkdir((assets + "korvane/sound").c_str(), 0755);
-		vdx_ref_write(assets + "korvane/sound/korvane.vb", vdx_bytes_t(16, 0));
+		bytes_write_file(assets + "korvane/sound/korvane.vb", vdx_bytes_t(16, 0));
 		path_assets = assets.c_str();
 		platform_path_buffer = path_buffer;
 		sfx_load();
@@ -259,7 +258,7 @@ TEST_F(IntroTest, AudioOnlyMovieShowsTheDefaultTextureUntilItsSoundEnds) {
 }
 
 TEST_F(IntroTest, MovieThatCanNeverPlayEnds) {
-	vdx_ref_write("korvane/intro.mpeg", vdx_bytes_t(5000, 0x47));
+	bytes_write_file("korvane/intro.mpeg", vdx_bytes_t(5000, 0x47));
 	intro_init();
 	ASSERT_NE(intro_player(), nullptr);
 	frame();

@@ -17,12 +17,8 @@
 namespace {
 
 std::string generated_dir(void) {
-	static std::string dir;
-	if (dir.empty()) {
-		dir = test_temp_dir("mkdata");
-		std::string command = std::string(KORVANE_BINARY_DIR "/korvane-mkdata ") + dir + " > /dev/null";
-		EXPECT_EQ(system(command.c_str()), 0);
-	}
+	static const std::string dir = test_data_dir();
+	EXPECT_FALSE(dir.empty()) << "korvane-mkdata failed";
 	return dir;
 }
 

@@ -44,11 +44,6 @@ std::vector<uint8_t> test_read_file(const std::string &path) {
 	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-void test_write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
-	std::ofstream f(path, std::ios::binary | std::ios::trunc);
-	f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
-}
-
 void test_platform_paths(void) {
 	if (!platform_path_buffer) {
 		platform_path_buffer = (char *)mem_hunk_alloc(PLATFORM_PATH_BUFFER_BYTES);

@@ -12,9 +12,9 @@ std::string test_read_text(const std::string &path);
 // The text's lines without their newline characters.
 std::vector<std::string> test_split_lines(const std::string &text);
 
-// Whole files as bytes (an unreadable file reads as empty).
+// A whole file as bytes (an unreadable file reads as empty). Files are
+// written with the writers' bytes_write_file.
 std::vector<uint8_t> test_read_file(const std::string &path);
-void test_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 // What main sets up before any file is opened: the 72-byte path buffer
 // (allocated from the hunk once per test program) and both directories

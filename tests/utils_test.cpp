@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "port/dos.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 #include "utils.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ TEST_F(Files, StoreThenLoadRoundTrip) {
 
 TEST_F(Files, StoreReplacesALongerFileAndLeavesNoTemporaryFile) {
 	std::string path = dir + "replace.bin";
-	test_write_file(path, pattern(9000, 1));
+	bytes_write_file(path, pattern(9000, 1));
 	std::vector<uint8_t> data = pattern(100, 9);
 	file_store(path.c_str(), data.data(), (uint32_t)data.size());
 	EXPECT_EQ(test_read_file(path), data);
@@ -79,7 +80,7 @@ TEST_F(Files, StoreReplacesALongerFileAndLeavesNoTemporaryFile) {
 
 TEST_F(Files, EmptyFileGivesNullAndLeavesTheLengthAlone) {
 	std::string path = dir + "empty.bin";
-	test_write_file(path, {});
+	bytes_write_file(path, {});
 	uint32_t len = 12345;
 	EXPECT_EQ(file_load(path.c_str(), &len), nullptr);
 	EXPECT_EQ(len, 12345u);
@@ -108,7 +109,7 @@ TEST_F(Files, StoreIntoAMissingDirectoryAborts) {
 TEST_F(Files, InterruptedStoreLeavesTheOldFileWhole) {
 	std::string path = dir + "save.dat";
 	std::vector<uint8_t> old_bytes = pattern(3000, 5);
-	test_write_file(path, old_bytes);
+	bytes_write_file(path, old_bytes);
 	std::vector<uint8_t> data = pattern(256 * 1024, 11);
 
 	auto store_under_size_limit = [&]() {
@@ -165,7 +166,7 @@ TEST_F(Files, UserFilesLiveInTheProgramDirectory) {
 	mem_temp_free(loaded);
 
 	// An empty user file is no file: no buffer, nothing to free.
-	test_write_file(path, {});
+	bytes_write_file(path, {});
 	len = 77;
 	EXPECT_EQ(platform_load_user_file(name.c_str(), &len), nullptr);
 	EXPECT_EQ(len, 0u);
@@ -177,7 +178,7 @@ TEST_F(Files, AssetFilesLoadFromTheProgramDirectory) {
 	std::string name = "utils_test_asset_" + std::to_string(getpid()) + ".bin";
 	std::string path = program_dir() + name;
 	std::vector<uint8_t> data = pattern(300, 4);
-	test_write_file(path, data);
+	bytes_write_file(path, data);
 	uint32_t len = 0;
 	uint8_t *loaded = platform_load_asset_file(name.c_str(), &len);
 	ASSERT_NE(loaded, nullptr);
@@ -186,7 +187,7 @@ TEST_F(Files, AssetFilesLoadFromTheProgramDirectory) {
 
 	// An empty file gives no data and leaves the length alone; each loader
 	// decides what that means for its format.
-	test_write_file(path, {});
+	bytes_write_file(path, {});
 	len = 77;
 	EXPECT_EQ(platform_load_asset_file(name.c_str(), &len), nullptr);
 	EXPECT_EQ(len, 77u);

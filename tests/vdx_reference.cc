@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "tests_common.h"
+#include "writers/writers.h"
 
 // Removes the folders after the last test; death-test children never get
 // here, so they cannot take a folder from under the parent.
@@ -34,29 +35,6 @@ std::string vdx_ref_temp_dir(const char *name) {
 bool vdx_ref_run(const std::string &command) {
 	std::string quiet = command + " >/dev/null 2>&1";
 	return system(quiet.c_str()) == 0;
-}
-
-vdx_bytes_t vdx_ref_read(const std::string &path) {
-	vdx_bytes_t bytes;
-	FILE *f = fopen(path.c_str(), "rb");
-	if (!f) {
-		return bytes;
-	}
-	uint8_t buf[65536];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
-		bytes.insert(bytes.end(), buf, buf + n);
-	}
-	fclose(f);
-	return bytes;
-}
-
-void vdx_ref_write(const std::string &path, const vdx_bytes_t &bytes) {
-	FILE *f = fopen(path.c_str(), "wb");
-	if (f) {
-		fwrite(bytes.data(), 1, bytes.size(), f);
-		fclose(f);
-	}
 }
 
 // Stands for the packet puller at the end of the file: every load finds no
@@ -93,7 +71,7 @@ vdx_bytes_t vdx_ref_yuv420p(const vdx_video_frame_t *frame) {
 
 vdx_ref_video_t vdx_ref_decode_video_es(const std::string &path) {
 	vdx_ref_video_t video = {};
-	vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(vdx_ref_read(path)));
+	vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(test_read_file(path)));
 	video.width = d->width;
 	video.height = d->height;
 	while (vdx_video_frame_t *frame = vdx_video_decode_frame(d)) {
@@ -104,7 +82,7 @@ vdx_ref_video_t vdx_ref_decode_video_es(const std::string &path) {
 
 std::vector<float> vdx_ref_decode_audio_es(const std::string &path) {
 	std::vector<float> samples;
-	vdx_audio_decoder_t *d = vdx_audio_create(vdx_ref_ring(vdx_ref_read(path)));
+	vdx_audio_decoder_t *d = vdx_audio_create(vdx_ref_ring(test_read_file(path)));
 	while (vdx_audio_block_t *block = vdx_audio_decode_block(d)) {
 		samples.insert(samples.end(), block->samples, block->samples + block->count * 2);
 	}
@@ -115,7 +93,7 @@ std::vector<vdx_bytes_t> vdx_ref_ffmpeg_video(const std::string &path, int32_t w
 	std::string out = path + ".ref.yuv";
 	vdx_ref_run("ffmpeg -v error -y -threads 1 -i " + path +
 		" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuv420p " + out);
-	vdx_bytes_t all = vdx_ref_read(out);
+	vdx_bytes_t all = test_read_file(out);
 	size_t size = (size_t)width * height + 2 * (size_t)((width + 1) / 2) * ((height + 1) / 2);
 	std::vector<vdx_bytes_t> pictures;
 	for (size_t at = 0; size && at + size <= all.size(); at += size) {
@@ -134,9 +112,9 @@ std::vector<float> vdx_ref_ffmpeg_audio(const std::string &path, int32_t *channe
 	if (system(command.c_str()) != 0) {
 		return {};
 	}
-	vdx_bytes_t text = vdx_ref_read(probe);
+	vdx_bytes_t text = test_read_file(probe);
 	*channels = text.empty() ? 0 : atoi(std::string(text.begin(), text.end()).c_str());
-	vdx_bytes_t bytes = vdx_ref_read(out);
+	vdx_bytes_t bytes = test_read_file(out);
 	std::vector<float> samples(bytes.size() / 4);
 	memcpy(samples.data(), bytes.data(), samples.size() * 4);
 	return samples;

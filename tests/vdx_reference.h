@@ -17,8 +17,6 @@ std::string vdx_ref_temp_dir(const char *name);
 
 // Runs a shell command (ffmpeg) quietly; false when it fails.
 bool vdx_ref_run(const std::string &command);
-vdx_bytes_t vdx_ref_read(const std::string &path);
-void vdx_ref_write(const std::string &path, const vdx_bytes_t &bytes);
 
 // Ring input holding the whole of `bytes`, with its end signalled.
 vdx_input_t *vdx_ref_ring(const vdx_bytes_t &bytes);

@@ -8,6 +8,7 @@
 
 #include "mem.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 #include "vdx_reference.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string fixture_dir() {
 // Makes a fixture once per test run from an ffmpeg command tail.
 std::string make_fixture(const std::string &name, const std::string &args) {
 	std::string path = fixture_dir() + name;
-	if (vdx_ref_read(path).empty()) {
+	if (test_read_file(path).empty()) {
 		EXPECT_TRUE(vdx_ref_run("ffmpeg -v error -y -threads 1 " + args +
 			" -fflags +bitexact -flags +bitexact " + path)) << name;
 	}
@@ -125,7 +126,7 @@ TEST_F(VdxTest, AudioMatchesFfmpeg) {
 		void *case_mark = mem_hunk_mark();
 		std::vector<float> ours = vdx_ref_decode_audio_es(path);
 		if (getenv("VDX_DUMP")) {
-			vdx_ref_write(path + ".ours.f32", vdx_bytes_t((uint8_t *)ours.data(), (uint8_t *)(ours.data() + ours.size())));
+			bytes_write_file(path + ".ours.f32", vdx_bytes_t((uint8_t *)ours.data(), (uint8_t *)(ours.data() + ours.size())));
 		}
 		int32_t ref_channels = 0;
 		std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &ref_channels);
@@ -154,7 +155,7 @@ std::string probe(const std::string &args) {
 	std::string out = fixture_dir() + "probe.txt";
 	std::string command = "ffprobe -v error " + args + " > " + out + " 2>/dev/null";
 	EXPECT_EQ(system(command.c_str()), 0) << command;
-	vdx_bytes_t text = vdx_ref_read(out);
+	vdx_bytes_t text = test_read_file(out);
 	return std::string(text.begin(), text.end());
 }
 
@@ -211,8 +212,8 @@ TEST_F(VdxTest, DemuxerPayloadsEqualStreamCopies) {
 	}
 	fclose(f);
 	EXPECT_TRUE(vdx_demuxer_has_ended(demuxer));
-	EXPECT_EQ(video, vdx_ref_read(path + ".e0"));
-	EXPECT_EQ(audio, vdx_ref_read(path + ".c0"));
+	EXPECT_EQ(video, test_read_file(path + ".e0"));
+	EXPECT_EQ(audio, test_read_file(path + ".c0"));
 	EXPECT_GT(video.size(), 10000u);
 	EXPECT_GT(audio.size(), 10000u);
 }
@@ -306,8 +307,8 @@ TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
 		{"ps_truncated.mpeg", "", 160, true, true},
 	};
 	std::string main_path = make_fixture("ps_main.mpeg", PS_ARGS);
-	vdx_bytes_t main_bytes = vdx_ref_read(main_path);
-	vdx_ref_write(fixture_dir() + "ps_truncated.mpeg", vdx_bytes_t(main_bytes.begin(), main_bytes.begin() + main_bytes.size() / 2));
+	vdx_bytes_t main_bytes = test_read_file(main_path);
+	bytes_write_file(fixture_dir() + "ps_truncated.mpeg", vdx_bytes_t(main_bytes.begin(), main_bytes.begin() + main_bytes.size() / 2));
 	for (const StructureCase &c : cases) {
 		std::string path = c.args.empty() ? fixture_dir() + c.name : make_fixture(c.name, c.args);
 		void *case_mark = mem_hunk_mark();

@@ -11,6 +11,7 @@
 
 #include "mem.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 #include "vdx_reference.h"
 
 namespace {
@@ -152,7 +153,7 @@ void put_headers(BitWriter &w) {
 
 std::vector<std::pair<int, vdx_bytes_t>> demux_all(const vdx_bytes_t &file_bytes) {
 	std::string path = vdx_ref_temp_dir("vdx_demux") + "stream.mpeg";
-	vdx_ref_write(path, file_bytes);
+	bytes_write_file(path, file_bytes);
 	FILE *f = fopen(path.c_str(), "rb");
 	vdx_demuxer_t *demuxer = vdx_demuxer_create(vdx_input_from_file(f));
 	std::vector<std::pair<int, vdx_bytes_t>> packets;
@@ -212,7 +213,7 @@ TEST_F(VdxUnitTest, MpegTwoPackHeadersAreNeverRead) {
 	}
 	EXPECT_TRUE(demux_all(w.bytes).empty());
 	std::string path = vdx_ref_temp_dir("vdx_mpeg2") + "mpeg2.mpeg";
-	vdx_ref_write(path, w.bytes);
+	bytes_write_file(path, w.bytes);
 	vdx_player_t *player = vdx_open_file(path.c_str());
 	ASSERT_TRUE(player);
 	EXPECT_FALSE(player->has_decoders);
@@ -233,7 +234,7 @@ TEST_F(VdxUnitTest, MovieWithoutStreamsEndsAtItsFirstDecode) {
 		w.put(0, 8);
 	}
 	std::string path = vdx_ref_temp_dir("vdx_no_streams") + "no_streams.mpeg";
-	vdx_ref_write(path, w.bytes);
+	bytes_write_file(path, w.bytes);
 	vdx_player_t *player = vdx_open_file(path.c_str());
 	ASSERT_TRUE(player);
 	vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *, void *) {}, nullptr);
@@ -303,7 +304,7 @@ TEST_F(VdxUnitTest, LooselyInterleavedMovieAborts) {
 		w.put(0, 8);
 	}
 	std::string path = vdx_ref_temp_dir("vdx_loose") + "loose.mpeg";
-	vdx_ref_write(path, w.bytes);
+	bytes_write_file(path, w.bytes);
 	EXPECT_EXIT(vdx_open_file(path.c_str()), testing::ExitedWithCode(1), "vdx_mpeg needed to realloc");
 }
 
@@ -395,7 +396,7 @@ void decode_both(BitWriter &w, const char *name, int width, int height, vdx_ref_
 	std::vector<vdx_bytes_t> *ref) {
 	put_end(w);
 	std::string path = vdx_ref_temp_dir(name) + "stream.m1v";
-	vdx_ref_write(path, w.bytes);
+	bytes_write_file(path, w.bytes);
 	*ours = vdx_ref_decode_video_es(path);
 	*ref = vdx_ref_ffmpeg_video(path, width, height);
 }
@@ -983,7 +984,7 @@ vdx_bytes_t impulse_frames(void) {
 
 TEST_F(VdxUnitTest, SynthesisImpulseResponsesMatchFfmpeg) {
 	std::string path = vdx_ref_temp_dir("vdx_impulse") + "impulse.mp2";
-	vdx_ref_write(path, impulse_frames());
+	bytes_write_file(path, impulse_frames());
 	std::vector<float> ours = vdx_ref_decode_audio_es(path);
 	int32_t channels = 0;
 	std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &channels);
@@ -1079,7 +1080,7 @@ TEST_F(VdxUnitTest, EveryAllocationCodeMatchesFfmpeg) {
 			}
 		}
 		std::string path = vdx_ref_temp_dir("vdx_allocation") + c.name;
-		vdx_ref_write(path, w.bytes);
+		bytes_write_file(path, w.bytes);
 		std::vector<float> ours = vdx_ref_decode_audio_es(path);
 		int32_t channels = 0;
 		std::vector<float> ref = vdx_ref_ffmpeg_audio(path, &channels);
