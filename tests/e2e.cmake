@@ -11,8 +11,7 @@ foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-s
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${shot})
 	# One at a time: the screenshot shows the whole screen.
 	set_tests_properties(e2e_${program} PROPERTIES
-		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen
-		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 endforeach()
 
 # Without gamecontrollerdb.txt the program says so and runs on.
@@ -26,7 +25,7 @@ foreach(program korvane-gles korvane-minigl)
 	add_test(NAME e2e_${program}_alt_return
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --alt-return $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
 	set_tests_properties(e2e_${program}_alt_return PROPERTIES
-		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 endforeach()
 
 # Start-up failures of SDL end the program with SDL's own error, before

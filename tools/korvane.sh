@@ -58,13 +58,11 @@ seed_corpus() {
 	prm_*) ext=prm ;;
 	vb_*) ext=vb ;;
 	zea_*) ext=zea ;;
-	vdx_video_*)
-		# The decoders take elementary streams: copy them out of the movie
-		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f mpeg1video "$2/intro.m1v" || true
-		return 0
-		;;
-	vdx_audio_*)
-		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f mp2 "$2/intro.mp2" || true
+	vdx_video_* | vdx_audio_*)
+		# The decoders take elementary streams: copy one out of the movie
+		local format=mp2
+		[[ "$1" == vdx_video_* ]] && format=mpeg1video
+		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f $format "$2/intro.$format" || true
 		return 0
 		;;
 	vdx_*) ext=mpeg ;;
