@@ -32,6 +32,9 @@ void platform_set_fullscreen(int fullscreen);
 // same frame. A missing asset file is fatal, an empty one gives null and
 // leaves the length alone; a missing user file gives null and a length of 0.
 uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read);
+// An asset the game cannot do without: an empty file too ends the program
+// with "Failed to load file" and its name.
+uint8_t *platform_require_asset_file(const char *name, uint32_t *bytes_read);
 uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read);
 uint32_t platform_save_user_file(const char *name, const void *data, uint32_t len);
 

@@ -232,6 +232,14 @@ uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read) {
 	return file_load(platform_join(path_assets, name), bytes_read);
 }
 
+uint8_t *platform_require_asset_file(const char *name, uint32_t *bytes_read) {
+	uint8_t *data = platform_load_asset_file(name, bytes_read);
+	if (!data) {
+		die("Failed to load file %s", name);
+	}
+	return data;
+}
+
 uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read) {
 	const char *path = platform_join(path_userdata, name);
 	*bytes_read = 0;

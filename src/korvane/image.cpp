@@ -193,17 +193,9 @@ void cmp_unpack(const uint8_t *src, uint32_t src_len, uint8_t *dst, uint32_t dst
 	}
 }
 
-static uint8_t *image_load_file(const char *path, uint32_t *len) {
-	uint8_t *file = platform_load_asset_file(path, len);
-	if (!file) {
-		die("Failed to load file %s", path);
-	}
-	return file;
-}
-
 cmp_t *cmp_load(const char *path) {
 	uint32_t len = 0;
-	uint8_t *file = image_load_file(path, &len);
+	uint8_t *file = platform_require_asset_file(path, &len);
 	if (len < 4) {
 		die("CMP file %s ends inside its header (%u bytes)", path, len);
 	}
@@ -245,7 +237,7 @@ cmp_t *cmp_load(const char *path) {
 
 static image_t *image_load_tim(const char *path, bool black_transparent) {
 	uint32_t len = 0;
-	uint8_t *file = image_load_file(path, &len);
+	uint8_t *file = platform_require_asset_file(path, &len);
 	image_t *image = tim_decode(file, len, black_transparent, path);
 	mem_temp_free(file);
 	return image;

@@ -250,10 +250,7 @@ static object_t *prm_load_object(prm_file_t *file, texture_list_t tl) {
 
 object_t *object_load_prm(const char *path, texture_list_t tl) {
 	uint32_t len = 0;
-	uint8_t *data = platform_load_asset_file(path, &len);
-	if (!data) {
-		die("Failed to load file %s", path);
-	}
+	uint8_t *data = platform_require_asset_file(path, &len);
 	prm_file_t file = {data, len, 0, path, 0};
 	object_t *first = NULL;
 	object_t *last = NULL;

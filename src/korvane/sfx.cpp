@@ -140,12 +140,8 @@ void sfx_load(void) {
 
 	sfx_nodes = (sfx_t *)mem_hunk_alloc_aligned(sizeof(sfx_t) * SFX_NODES_MAX);
 
-	// An empty file gives no data: a game without its sounds cannot run.
 	uint32_t len = 0;
-	uint8_t *bytes = platform_load_asset_file(SFX_BANK_PATH, &len);
-	if (!bytes) {
-		die("Failed to load file %s", SFX_BANK_PATH);
-	}
+	uint8_t *bytes = platform_require_asset_file(SFX_BANK_PATH, &len);
 	sfx_bank_decode(bytes, len);
 	mem_temp_free(bytes);
 
