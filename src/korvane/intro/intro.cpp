@@ -12,10 +12,6 @@
 #include "types.h"
 #include "utils.h"
 
-// Smaller pictures cannot have a texture of their own: the renderer would
-// hand out its shared default texture, which the movie must not overwrite.
-#define INTRO_TEXTURE_MIN_SIZE 8
-
 static const char *const intro_paths[] = {
 	"korvane/intro.mpeg",
 	"korvane/intro_remastered.mpeg",
@@ -31,7 +27,6 @@ typedef struct {
 	std::atomic<uint32_t> ring_read;
 	rgba_t *pixels;
 	uint16_t texture;
-	int32_t has_texture;
 	vdx_player_t *player;
 } intro_t;
 
@@ -81,8 +76,7 @@ void intro_init(void) {
 	for (uint32_t i = 0; i < count; i++) {
 		intro.pixels[i] = rgba(0, 0, 0, 255);
 	}
-	intro.has_texture = width >= INTRO_TEXTURE_MIN_SIZE && height >= INTRO_TEXTURE_MIN_SIZE;
-	intro.texture = intro.has_texture ? render_texture_create(width, height, intro.pixels) : 0;
+	intro.texture = render_texture_create(width, height, intro.pixels);
 
 	// The ring exists before the audio thread can be pointed at it
 	intro.ring = (float *)mem_hunk_alloc(INTRO_RING_BLOCK_BYTES);
@@ -115,11 +109,14 @@ void intro_update(void) {
 }
 
 void intro_on_video(vdx_player_t *player, vdx_video_frame_t *frame, void *user) {
+	(void)player;
 	(void)user;
-	if (!intro.has_texture) {
+	// A picture under 8 pixels has no texture of its own: the shared default
+	// texture it was given must stay as it is.
+	if (intro.texture == render_default_texture) {
 		return;
 	}
-	vdx_frame_to_rgba(frame, (uint8_t *)intro.pixels, vdx_player_width(player) * 4);
+	vdx_frame_to_rgba(frame, (uint8_t *)intro.pixels, (int32_t)frame->width * 4);
 	render_texture_update(intro.texture, intro.pixels);
 }
 

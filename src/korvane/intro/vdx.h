@@ -155,6 +155,10 @@ int32_t vdx_video_has_header(vdx_video_decoder_t *decoder);
 vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *decoder);
 void vdx_video_rewind(vdx_video_decoder_t *decoder);
 
+static inline uint8_t vdx_clamp_u8(int32_t v) {
+	return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
 // Writes frame.width x frame.height pixels (even part) as R, G, B into dest;
 // alpha bytes are left as they are.
 void vdx_frame_to_rgba(const vdx_video_frame_t *frame, uint8_t *dest, int32_t stride);

@@ -1,9 +1,5 @@
 #include "korvane/intro/vdx.h"
 
-static inline uint8_t vdx_rgba_clamp(int32_t v) {
-	return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 // BT.601 limited range in 16.16 fixed point; each chroma sample colours a
 // 2 x 2 block of pixels.
 void vdx_frame_to_rgba(const vdx_video_frame_t *frame, uint8_t *dest, int32_t stride) {
@@ -28,9 +24,9 @@ void vdx_frame_to_rgba(const vdx_video_frame_t *frame, uint8_t *dest, int32_t st
 			uint8_t *ds[4] = {d0 + 8 * c, d0 + 8 * c + 4, d1 + 8 * c, d1 + 8 * c + 4};
 			for (int i = 0; i < 4; i++) {
 				int32_t y = (*ys[i] * 76309 - 1220944) >> 16;
-				ds[i][0] = vdx_rgba_clamp(y + r_add);
-				ds[i][1] = vdx_rgba_clamp(y - g_sub);
-				ds[i][2] = vdx_rgba_clamp(y + b_add);
+				ds[i][0] = vdx_clamp_u8(y + r_add);
+				ds[i][1] = vdx_clamp_u8(y - g_sub);
+				ds[i][2] = vdx_clamp_u8(y + b_add);
 			}
 		}
 	}

@@ -237,10 +237,6 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 	}
 }
 
-static inline uint8_t vdx_clamp_u8(int32_t v) {
-	return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 static inline void vdx_idct_pass(int32_t *x, int32_t step, int32_t row_pass) {
 	int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
 	int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
