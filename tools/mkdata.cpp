@@ -422,7 +422,7 @@ static void mkdata_weapons(void) {
 // with a silent gap block before it. Ids 0..19 play at half pitch, so they
 // are made at 22050 Hz, ids 20..30 at 44100 Hz. Loops hold whole cycles of
 // their tones (and a whole noise pattern) so that they wrap cleanly.
-static void mkdata_sound(const std::string &root) {
+static void mkdata_sound(void) {
 	enum { TONE, NOISE, LOOP_TONE, LOOP_NOISE };
 	struct sound_t {
 		int kind;
@@ -502,7 +502,7 @@ static void mkdata_sound(const std::string &root) {
 		vb_put_gap(bank, enc, 1);
 		vb_put_sound(bank, enc, samples);
 	}
-	bytes_write_file(root + "korvane/sound/korvane.vb", bank);
+	put("korvane/sound/korvane.vb", bank);
 }
 
 // Game-controller mappings: SDL reads only the lines for its platform.
@@ -513,10 +513,10 @@ static void mkdata_controller_db(void) {
 
 // The intro movie, made by ffmpeg: an MPEG-1 system stream with one video
 // stream (a test picture with a running clock) and one 44100 Hz layer II
-// stream (a tone on each channel), closely interleaved so neither stream input of the player
-// holds much unread data. Bit-exact flags and fixed sources keep it
+// stream (a tone on each channel), closely interleaved so neither of the
+// player's stream inputs holds much unread data. Bit-exact flags and fixed sources keep it
 // byte-identical from run to run.
-static int mkdata_intro_movie(void) {
+static void mkdata_intro_movie(void) {
 	std::string path = root + "korvane/intro.mpeg";
 	std::filesystem::create_directories(root + "korvane");
 	std::string command = "ffmpeg -v error -y -nostdin"
@@ -526,10 +526,8 @@ static int mkdata_intro_movie(void) {
 		" -c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2"
 		" -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg '" + path + "'";
 	if (system(command.c_str()) != 0) {
-		fprintf(stderr, "korvane-mkdata: ffmpeg could not write %s\n", path.c_str());
-		return 0;
+		writer_fail("ffmpeg could not write %s", path.c_str());
 	}
-	return 1;
 }
 
 int main(int argc, char **argv) {
@@ -546,10 +544,8 @@ int main(int argc, char **argv) {
 	mkdata_droid();
 	mkdata_particles();
 	mkdata_weapons();
-	mkdata_sound(root);
-	if (!mkdata_intro_movie()) {
-		return 1;
-	}
+	mkdata_sound();
+	mkdata_intro_movie();
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;
