@@ -16,12 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "gen/gen.h"
 #include "writers/writers.h"
 
 static std::string root;
 
 static void put(const std::string &name, const bytes_t &b) {
-	bytes_write_file(root + name, b);
+	gen_put(root, name, b);
 }
 
 #define HD_DIR "korvane/tazmornGFX/"
