@@ -6,22 +6,19 @@
 // Modules the game core and the program entry call that are not built yet;
 // each function moves to its own module's header when that module lands.
 
-void ui_load_fonts(void);
-void ui_scale_set(uint16_t scale);
 void hud_load(void);
-void ships_load(void);
-void droid_load(void);
-void particles_load(void);
-void weapons_load(void);
 void shake_init(void);
 
 void splash_init(void);
 void splash_update(void);
 void title_init(void);
 void title_update(void);
-void main_menu_init(void);
-void main_menu_update(void);
-void race_init(void);
-void race_update(void);
+
+struct menu_t;
+void hud_load_hint_icons(void);
+void hud_button_hints(int32_t x, int32_t y, uint8_t show_back);
+void shake_update(void);
+void main_menu_init_options(struct menu_t *menu, int32_t data);
+void main_menu_init_quit(struct menu_t *menu, int32_t data);
 
 #endif
