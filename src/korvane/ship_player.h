@@ -28,4 +28,8 @@ void ship_pilot_engine_sound(ship_t *ship);
 // The nearest ship ahead within 9 sections, or null.
 ship_t *ship_pilot_pick_target(ship_t *ship);
 
+// The electro-bolt hit wears off: the first step of every race frame, the
+// computer pilot's too.
+void ship_pilot_bolt_timer(ship_t *ship, float dt);
+
 #endif
