@@ -115,6 +115,9 @@ typedef struct ship_t {
 } ship_t;
 
 #define SHIPS_MAX 8
+// The ship-against-ship test reads the first four vertices of every
+// collision model; ships_load refuses models with fewer.
+#define SHIP_COLLISION_VERTICES 4
 
 // Object k of the ship and collision model files belongs to ship
 // ship_model_order[k].
