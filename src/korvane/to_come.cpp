@@ -8,6 +8,10 @@
 
 void hud_load(void) {}
 void shake_init(void) {}
+void shake_start(int32_t amount, int32_t kind) {
+	(void)amount;
+	(void)kind;
+}
 
 // The scenes hand over along the game's flow so that it runs end to end.
 void splash_init(void) {}

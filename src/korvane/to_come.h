@@ -8,6 +8,7 @@
 
 void hud_load(void);
 void shake_init(void);
+void shake_start(int32_t amount, int32_t kind);
 
 void splash_init(void);
 void splash_update(void);
