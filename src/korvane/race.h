@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "korvane/save.h"
+
 // The race scene (scene slot 5): loading a circuit, the grid, the frame's
 // order of updates and drawing, pausing, the attract race; and the end of a
 // race with its records, the restart and the championship.
@@ -38,5 +40,12 @@ void race_unpause(void);
 void race_end(void);
 void race_restart(struct menu_t *menu);
 void race_advance_championship(void);
+
+// The save's records of the circuit, class and tab being raced; null for a
+// circuit that has no place among them.
+highscores_t *race_highscores(void);
+// Championship points for the race ranks' places, then the championship
+// table in order of points.
+void race_award_points(void);
 
 #endif

@@ -22,4 +22,25 @@ void shake_update(void);
 void main_menu_init_options(struct menu_t *menu, int32_t data);
 void main_menu_init_quit(struct menu_t *menu, int32_t data);
 
+
+// Called by the race scene.
+struct camera_t;
+struct ship_t;
+void scene_load(const char *folder, float sky_y_offset);
+void scene_reset(void);
+void scene_draw(struct camera_t *camera);
+void scene_update(void);
+void scene_aurora_setup(void);
+void scene_set_start_lights(int32_t stage);
+void hud_draw(struct ship_t *ship);
+void ingame_menus_init(void);
+struct menu_t *ingame_menus_pause(void);
+struct menu_t *ingame_menus_game_over(void);
+struct menu_t *ingame_menus_race_end(void);
+struct menu_t *ingame_menus_text_scroll(const char *const *lines, int32_t count);
+#define TEXT_SCROLL_CREDITS_LINES 128
+extern const char *const text_scroll_credits[TEXT_SCROLL_CREDITS_LINES];
+// By race_end_text; each as long as race_end_text_lines says.
+extern const char *const *const text_scroll_championship_end[4];
+
 #endif
