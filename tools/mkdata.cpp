@@ -305,54 +305,6 @@ static void mkdata_hud(void) {
 	}
 }
 
-#define MKDATA_SHIPS 8
-
-// One ship: a dart whose upper faces carry the ship's texture, with a fan
-// of four exhaust triangles (flag 0x2) meeting in the plume's tip.
-static prm_write_object_t mkdata_ship(uint32_t ship) {
-	char name[16];
-	snprintf(name, sizeof(name), "ship%u", ship);
-	prm_write_object_t o = mkdata_object(name, {
-		{0, 0, 512}, {-320, 0, -256}, {320, 0, -256}, {0, -128, -192}, {0, 48, -192},
-		{-64, -40, -256}, {0, -90, -256}, {64, -40, -256}, {0, 10, -256}, {0, -40, -300},
-	});
-	uint16_t tex = (uint16_t)ship;
-	o.primitives = {
-		mkdata_prim(6, {0, 3, 1}, ship, tex), mkdata_prim(6, {0, 2, 3}, ship, tex),
-		mkdata_prim(2, {0, 1, 4}, ship + 1, tex), mkdata_prim(2, {0, 4, 2}, ship + 1, tex),
-		mkdata_prim(7, {1, 3, 4, 2}, ship + 2),
-		mkdata_prim(2, {9, 5, 6}, ship, tex, 0x2), mkdata_prim(2, {9, 6, 7}, ship, tex, 0x2),
-		mkdata_prim(2, {9, 7, 8}, ship, tex, 0x2), mkdata_prim(2, {9, 8, 5}, ship, tex, 0x2),
-	};
-	return o;
-}
-
-// Ship models with one texture each, their collision boxes and shadows.
-static void mkdata_ships(void) {
-	std::vector<bytes_t> textures;
-	std::vector<prm_write_object_t> ships;
-	std::vector<prm_write_object_t> boxes;
-	for (uint32_t i = 0; i < MKDATA_SHIPS; i++) {
-		textures.push_back(mkdata_picture_paletted(9, 16, 16, i));
-		ships.push_back(mkdata_ship(i));
-		prm_write_object_t box = mkdata_object("col", mkdata_box(256, 64, 512));
-		mkdata_box_faces(box, 1, i, 0);
-		boxes.push_back(box);
-		put(HD_DIR "allsh.cmp." + std::to_string(i) + ".tim", mkdata_picture(16, 16, i, true));
-	}
-	put("korvane/common/allsh.cmp", cmp_write(textures));
-	put("korvane/common/allsh.prm", mkdata_prm(ships));
-	put("korvane/common/alcol.cmp", cmp_write({mkdata_picture(8, 8, 3)}));
-	put(HD_DIR "alcol.cmp.0.tim", mkdata_picture(8, 8, 3, true));
-	put("korvane/common/alcol.prm", mkdata_prm(boxes));
-
-	for (int i = 1; i <= 4; i++) {
-		put("korvane/textures/shad" + std::to_string(i) + ".tim", mkdata_shadow(16, 1 + i));
-		put(HD_DIR "shad" + std::to_string(i) + "tazmorn_HD.tim", mkdata_shadow(32, 1 + i));
-	}
-	put(HD_DIR "engine_flare.tim", mkdata_picture(16, 16, 5, true));
-}
-
 // The rescue droid: a box under a pyramid, its first ten primitives
 // textured; entry 2 of its archive has an HD picture drawn at twice its size.
 static void mkdata_droid(void) {
@@ -541,7 +493,7 @@ int main(int argc, char **argv) {
 	mkdata_controller_db();
 	mkdata_fonts();
 	mkdata_hud();
-	mkdata_ships();
+	gen_ships(root);
 	mkdata_droid();
 	mkdata_particles();
 	mkdata_weapons();

@@ -14,4 +14,7 @@
 // Writes bytes to root + name, creating the folders on the way.
 void gen_put(const std::string &root, const std::string &name, const bytes_t &b);
 
+// Ship models, collision models, shadows and their HD pictures.
+void gen_ships(const std::string &root);
+
 #endif
