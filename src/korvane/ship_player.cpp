@@ -6,6 +6,7 @@
 #include "korvane/camera.h"
 #include "korvane/game_state.h"
 #include "korvane/sfx.h"
+#include "korvane/shake.h"
 #include "korvane/ship_ai.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
@@ -363,19 +364,27 @@ void ship_pilot_control(ship_t *ship) {
 	// Banking into turns.
 	ship->angular_acceleration.z += (ship->angular_velocity.y - ship->angular_velocity.z / 2) * PILOT_FRAME_RATE;
 
-	// Without steering the yaw rate returns to 0 without overshoot.
+	// Without steering the yaw rate returns to 0 without overshoot. When
+	// the whole rate goes in this frame it lands on 0 itself, not on what
+	// rate / tick x tick rounds to.
+	int centred = 0;
 	if (ship->angular_acceleration.y == 0) {
 		float yaw_rate = ship->angular_velocity.y;
 		if (yaw_rate > 0) {
 			ship->angular_acceleration.y = -fminf(yaw_rate / dt, ship->turn_rate);
+			centred = yaw_rate / dt <= ship->turn_rate;
 		} else if (yaw_rate < 0) {
 			ship->angular_acceleration.y = fminf(-yaw_rate / dt, ship->turn_rate);
+			centred = -yaw_rate / dt <= ship->turn_rate;
 		}
 	}
 
 	ship->angular_velocity.x += ship->angular_acceleration.x * dt;
 	ship->angular_velocity.z += ship->angular_acceleration.z * dt;
 	ship->angular_velocity.y = pilot_clamp(ship->angular_velocity.y + ship->angular_acceleration.y * dt, -ship->yaw_rate_max, ship->yaw_rate_max);
+	if (centred) {
+		ship->angular_velocity.y = 0;
+	}
 
 	ship->angles.y += (ship->brake_left - ship->brake_right) * ship->speed * TWO_PI * PILOT_FRAME_RATE / 1073741824.0f * dt;
 
