@@ -10,6 +10,7 @@
 #include "korvane/intro/intro.h"
 #include "korvane/main_menu.h"
 #include "korvane/particle.h"
+#include "korvane/shake.h"
 #include "korvane/ui.h"
 #include "korvane/weapon.h"
 #include "mem.h"

@@ -9,6 +9,7 @@
 #include "korvane/object.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
+#include "korvane/shake.h"
 #include "korvane/ship.h"
 #include "korvane/to_come.h"
 #include "korvane/ui.h"

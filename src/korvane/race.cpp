@@ -11,6 +11,7 @@
 #include "korvane/particle.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
+#include "korvane/shake.h"
 #include "korvane/ship.h"
 #include "korvane/ship_ai.h"
 #include "korvane/to_come.h"

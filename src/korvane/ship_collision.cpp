@@ -7,6 +7,7 @@
 #include "korvane/particle.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
+#include "korvane/shake.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "port/launcher.h"

@@ -10,11 +10,6 @@
 // Each of these is a stand-in: its module is still to come.
 
 void hud_load(void) {}
-void shake_init(void) {}
-void shake_start(int32_t amount, int32_t kind) {
-	(void)amount;
-	(void)kind;
-}
 
 // The scenes hand over along the game's flow so that it runs end to end.
 void splash_init(void) {}
@@ -28,7 +23,6 @@ void hud_button_hints(int32_t x, int32_t y, uint8_t show_back) {
 	(void)y;
 	(void)show_back;
 }
-void shake_update(void) {}
 
 // The option pages and the quit page: an empty page of the real title, left
 // with the back action.

@@ -7,8 +7,6 @@
 // each function moves to its own module's header when that module lands.
 
 void hud_load(void);
-void shake_init(void);
-void shake_start(int32_t amount, int32_t kind);
 
 void splash_init(void);
 void splash_update(void);
@@ -18,7 +16,6 @@ void title_update(void);
 struct menu_t;
 void hud_load_hint_icons(void);
 void hud_button_hints(int32_t x, int32_t y, uint8_t show_back);
-void shake_update(void);
 void main_menu_init_options(struct menu_t *menu, int32_t data);
 void main_menu_init_quit(struct menu_t *menu, int32_t data);
 

@@ -6,6 +6,7 @@
 #include "korvane/image.h"
 #include "korvane/particle.h"
 #include "korvane/sfx.h"
+#include "korvane/shake.h"
 #include "korvane/ship.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
