@@ -95,110 +95,6 @@ static bytes_t mkdata_shadow(uint16_t size, int shade) {
 	return tim_write_direct(size, size, words);
 }
 
-// Models --------------------------------------------------------------------
-
-static prm_write_primitive_t mkdata_prim(uint16_t type, std::vector<uint16_t> corners, uint32_t seed,
-	uint16_t texture = 0, uint16_t flags = 0) {
-	prm_write_primitive_t p = {};
-	p.type = type;
-	p.flags = flags;
-	p.texture = texture;
-	static constexpr uint8_t corner_uv[4][2] = {{0, 0}, {15, 0}, {0, 15}, {15, 15}};
-	for (size_t i = 0; i < corners.size() && i < 4; i++) {
-		p.vertices[i] = corners[i];
-		p.uv[i][0] = corner_uv[i][0];
-		p.uv[i][1] = corner_uv[i][1];
-		const uint8_t *h = mkdata_hues[(seed + i) % 8];
-		for (int c = 0; c < 3; c++) {
-			p.colours[i][c] = (uint8_t)(64 + h[c] / 4);
-		}
-	}
-	return p;
-}
-
-static prm_write_object_t mkdata_object(const char *name, std::vector<std::vector<int16_t>> vertices) {
-	prm_write_object_t o = {};
-	o.name = name;
-	o.vertices = vertices;
-	return o;
-}
-
-// Turns every polygon to face away from its object's centre. The game draws
-// a polygon's corners in reverse order, and GL shows a triangle on the side
-// from which its drawn corners a, b, c run counter-clockwise: the side that
-// (b - a) x (c - a) points to.
-static void mkdata_face_outward(prm_write_object_t &o) {
-	double centre[3] = {0, 0, 0};
-	for (const std::vector<int16_t> &v : o.vertices) {
-		for (int i = 0; i < 3; i++) {
-			centre[i] += v[i] / (double)o.vertices.size();
-		}
-	}
-	for (prm_write_primitive_t &p : o.primitives) {
-		bool quad = p.type == 3 || p.type == 4 || p.type == 7 || p.type == 8;
-		if (!quad && p.type != 1 && p.type != 2 && p.type != 5 && p.type != 6) {
-			continue;
-		}
-		const std::vector<int16_t> &a = o.vertices[p.vertices[2]], &b = o.vertices[p.vertices[1]], &c = o.vertices[p.vertices[0]];
-		double u[3], w[3], side = 0;
-		for (int i = 0; i < 3; i++) {
-			u[i] = b[i] - a[i];
-			w[i] = c[i] - a[i];
-		}
-		double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-		for (int i = 0; i < 3; i++) {
-			side += n[i] * ((a[i] + b[i] + c[i]) / 3.0 - centre[i]);
-		}
-		if (side < 0) {
-			// A quad keeps its corner pattern with its middle corners swapped.
-			int x = quad ? 1 : 0, y = 2;
-			std::swap(p.vertices[x], p.vertices[y]);
-			std::swap(p.uv[x], p.uv[y]);
-			std::swap(p.colours[x], p.colours[y]);
-		}
-	}
-}
-
-// Model files of the objects, each facing outward.
-static bytes_t mkdata_prm(std::vector<prm_write_object_t> objects) {
-	for (prm_write_object_t &o : objects) {
-		mkdata_face_outward(o);
-	}
-	return prm_write(objects);
-}
-
-// A box of half sizes x, y, z: vertices 0-3 the top (y negative), 4-7 the
-// bottom, each in the order (-x, -z), (x, -z), (-x, z), (x, z).
-static std::vector<std::vector<int16_t>> mkdata_box(int16_t x, int16_t y, int16_t z) {
-	std::vector<std::vector<int16_t>> v;
-	for (int16_t sy : {(int16_t)-y, y}) {
-		for (int16_t sz : {(int16_t)-z, z}) {
-			for (int16_t sx : {(int16_t)-x, x}) {
-				v.push_back({sx, sy, sz});
-			}
-		}
-	}
-	return v;
-}
-
-// The six faces of a box as quads of the given type, or as two triangles
-// each for type 1 (F3).
-static void mkdata_box_faces(prm_write_object_t &o, uint16_t type, uint32_t seed, uint16_t textures) {
-	static constexpr uint16_t faces[6][4] = {
-		{0, 1, 2, 3}, {6, 7, 4, 5}, {2, 3, 6, 7}, {1, 0, 5, 4}, {0, 2, 4, 6}, {3, 1, 7, 5},
-	};
-	for (int f = 0; f < 6; f++) {
-		const uint16_t *c = faces[f];
-		uint16_t texture = (uint16_t)(textures ? f % textures : 0);
-		if (type == 1) {
-			o.primitives.push_back(mkdata_prim(type, {c[0], c[1], c[2]}, seed + f));
-			o.primitives.push_back(mkdata_prim(type, {c[2], c[1], c[3]}, seed + f));
-		} else {
-			o.primitives.push_back(mkdata_prim(type, {c[0], c[1], c[2], c[3]}, seed + f, texture));
-		}
-	}
-}
-
 // Textures ------------------------------------------------------------------
 
 // The 5x7 shapes of the font glyphs A-Z, 0-9, colon and dot, one bit per
@@ -303,72 +199,6 @@ static void mkdata_hud(void) {
 	for (const char *w : weapons) {
 		put(HD_DIR + std::string(w) + "tazmorn_HD.tim", mkdata_picture(16, 16, seed++, true));
 	}
-}
-
-// The rescue droid: a box under a pyramid, its first ten primitives
-// textured; entry 2 of its archive has an HD picture drawn at twice its size.
-static void mkdata_droid(void) {
-	put("korvane/common/rescu.cmp", cmp_write({mkdata_picture(16, 16, 50), mkdata_picture(16, 16, 51), mkdata_picture(16, 16, 52)}));
-	put(HD_DIR "rescu.cmp.2tazmorn_HD.tim", mkdata_picture(8, 8, 52, true));
-	std::vector<std::vector<int16_t>> v = mkdata_box(200, 120, 200);
-	v.push_back({0, -360, 0});
-	prm_write_object_t o = mkdata_object("rescu", v);
-	mkdata_box_faces(o, 8, 50, 3);
-	o.primitives.push_back(mkdata_prim(6, {8, 1, 0}, 53, 2));
-	o.primitives.push_back(mkdata_prim(6, {8, 3, 1}, 54, 2));
-	o.primitives.push_back(mkdata_prim(6, {8, 2, 3}, 55, 2));
-	o.primitives.push_back(mkdata_prim(6, {8, 0, 2}, 56, 2));
-	o.primitives.push_back(mkdata_prim(1, {4, 5, 6}, 57));
-	put("korvane/common/rescu.prm", mkdata_prm({o}));
-}
-
-// Particle pictures and the HD pictures of the enhanced spawns.
-static void mkdata_particles(void) {
-	std::vector<bytes_t> effects;
-	for (uint32_t i = 0; i < 8; i++) {
-		effects.push_back(mkdata_picture(16, 16, 60 + i));
-	}
-	put("korvane/common/effects.cmp", cmp_write(effects));
-	for (uint32_t i = 0; i <= 12; i++) {
-		put(HD_DIR "effects.cmp." + std::to_string(i) + ".tim", mkdata_picture(16, 16, 60 + i, true));
-	}
-}
-
-// An octahedron of radius r: vertices on the axes, eight triangles.
-static prm_write_object_t mkdata_octahedron(const char *name, int16_t r, uint16_t type, uint32_t seed) {
-	prm_write_object_t o = mkdata_object(name, {{r, 0, 0}, {(int16_t)-r, 0, 0}, {0, r, 0}, {0, (int16_t)-r, 0}, {0, 0, r}, {0, 0, (int16_t)-r}});
-	static constexpr uint16_t faces[8][3] = {
-		{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5},
-	};
-	for (int f = 0; f < 8; f++) {
-		o.primitives.push_back(mkdata_prim(type, {faces[f][0], faces[f][1], faces[f][2]}, seed + f, (uint16_t)(f % 2)));
-	}
-	return o;
-}
-
-// A dart of length l for the rockets and missiles.
-static prm_write_object_t mkdata_dart(const char *name, int16_t l, uint32_t seed) {
-	int16_t w = (int16_t)(l / 6);
-	prm_write_object_t o = mkdata_object(name, {{0, 0, l}, {(int16_t)-w, 0, 0}, {0, (int16_t)-w, 0}, {w, 0, 0}, {0, w, 0}});
-	o.primitives = {
-		mkdata_prim(6, {0, 1, 2}, seed, 0), mkdata_prim(6, {0, 2, 3}, seed + 1, 1),
-		mkdata_prim(6, {0, 3, 4}, seed + 2, 0), mkdata_prim(6, {0, 4, 1}, seed + 3, 1),
-		mkdata_prim(8, {1, 2, 4, 3}, seed + 4, 0),
-	};
-	return o;
-}
-
-// Weapon models, all textured from mine.cmp.
-static void mkdata_weapons(void) {
-	put("korvane/common/mine.cmp", cmp_write({mkdata_picture(16, 16, 70), mkdata_picture_paletted(8, 16, 16, 71)}));
-	put("korvane/common/rock.prm", mkdata_prm({mkdata_dart("rock", 300, 70)}));
-	put("korvane/common/miss.prm", mkdata_prm({mkdata_dart("miss", 400, 72)}));
-	put("korvane/common/mine.prm", mkdata_prm({mkdata_octahedron("mine", 96, 6, 74)}));
-	put("korvane/common/shld.prm", mkdata_prm({mkdata_octahedron("shld", 400, 5, 76)}));
-	prm_write_object_t bolt = mkdata_object("ebolt", {{-64, -64, 0}, {64, -64, 0}, {-64, 64, 0}, {64, 64, 0},
-		{0, -64, -64}, {0, -64, 64}, {0, 64, -64}, {0, 64, 64}});
-	bolt.primitives = {mkdata_prim(8, {0, 1, 2, 3}, 78, 0), mkdata_prim(8, {4, 5, 6, 7}, 79, 1)};
-	put("korvane/common/ebolt.prm", mkdata_prm({bolt}));
 }
 
 // The sound bank: the 31 sounds of ids 0..30 in id order, one region each
@@ -494,9 +324,7 @@ int main(int argc, char **argv) {
 	mkdata_fonts();
 	mkdata_hud();
 	gen_ships(root);
-	mkdata_droid();
-	mkdata_particles();
-	mkdata_weapons();
+	gen_weapons(root);
 	mkdata_sound();
 	mkdata_intro_movie();
 

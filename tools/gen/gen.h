@@ -14,6 +14,9 @@
 // Writes bytes to root + name, creating the folders on the way.
 void gen_put(const std::string &root, const std::string &name, const bytes_t &b);
 
+// Weapons, effects, particles and the rescue droid (weapons.cpp).
+void gen_weapons(const std::string &root);
+
 // Ship models, collision models, shadows and their HD pictures.
 void gen_ships(const std::string &root);
 
