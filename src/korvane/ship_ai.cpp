@@ -444,5 +444,7 @@ void ship_cpu_race(ship_t *ship) {
 		}
 	}
 
-	sfx_node_place(ship->sound_engine, &ship->position, &ship->velocity, 0.5f);
+	if (ship->sound_engine) {
+		sfx_node_place(ship->sound_engine, &ship->position, &ship->velocity, 0.5f);
+	}
 }
