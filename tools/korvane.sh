@@ -15,7 +15,8 @@ JOBS=$(nproc)
 PACKAGES="build-essential cmake ninja-build pkg-config
 	libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-	xvfb xauth xdotool x11-utils imagemagick ffmpeg"
+	xvfb xauth xdotool x11-utils imagemagick ffmpeg
+	libfreetype-dev fonts-dejavu-core"
 
 setup() {
 	local missing=""

@@ -97,89 +97,6 @@ static bytes_t mkdata_shadow(uint16_t size, int shade) {
 
 // Textures ------------------------------------------------------------------
 
-// The 5x7 shapes of the font glyphs A-Z, 0-9, colon and dot, one bit per
-// column with the leftmost in bit 4.
-static constexpr uint8_t mkdata_glyph_shapes[38][7] = {
-	{0x0e, 0x11, 0x11, 0x1f, 0x11, 0x11, 0x11}, {0x1e, 0x11, 0x11, 0x1e, 0x11, 0x11, 0x1e},
-	{0x0e, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0e}, {0x1e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1e},
-	{0x1f, 0x10, 0x10, 0x1e, 0x10, 0x10, 0x1f}, {0x1f, 0x10, 0x10, 0x1e, 0x10, 0x10, 0x10},
-	{0x0e, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0f}, {0x11, 0x11, 0x11, 0x1f, 0x11, 0x11, 0x11},
-	{0x0e, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0e}, {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0c},
-	{0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1f},
-	{0x11, 0x1b, 0x15, 0x15, 0x11, 0x11, 0x11}, {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},
-	{0x0e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0e}, {0x1e, 0x11, 0x11, 0x1e, 0x10, 0x10, 0x10},
-	{0x0e, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0d}, {0x1e, 0x11, 0x11, 0x1e, 0x14, 0x12, 0x11},
-	{0x0f, 0x10, 0x10, 0x0e, 0x01, 0x01, 0x1e}, {0x1f, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},
-	{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0e}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x0a, 0x04},
-	{0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0a}, {0x11, 0x11, 0x0a, 0x04, 0x0a, 0x11, 0x11},
-	{0x11, 0x11, 0x11, 0x0a, 0x04, 0x04, 0x04}, {0x1f, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1f},
-	{0x0e, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0e}, {0x04, 0x0c, 0x04, 0x04, 0x04, 0x04, 0x0e},
-	{0x0e, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1f}, {0x1f, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0e},
-	{0x02, 0x06, 0x0a, 0x12, 0x1f, 0x02, 0x02}, {0x1f, 0x10, 0x1e, 0x01, 0x01, 0x11, 0x0e},
-	{0x06, 0x08, 0x10, 0x1e, 0x11, 0x11, 0x0e}, {0x1f, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-	{0x0e, 0x11, 0x11, 0x0e, 0x11, 0x11, 0x0e}, {0x0e, 0x11, 0x11, 0x0f, 0x01, 0x02, 0x0c},
-	{0x00, 0x0c, 0x0c, 0x00, 0x0c, 0x0c, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x0c},
-};
-
-// Where the game's three fonts expect each glyph: x, y and width in texels.
-static constexpr int16_t mkdata_glyph_boxes[3][38][3] = {
-	{
-		{0, 0, 25}, {25, 0, 24}, {49, 0, 17}, {66, 0, 24}, {90, 0, 24}, {114, 0, 17}, {131, 0, 25}, {156, 0, 18},
-		{174, 0, 7}, {181, 0, 17}, {0, 16, 17}, {17, 16, 17}, {34, 16, 28}, {62, 16, 17}, {79, 16, 24},
-		{103, 16, 24}, {127, 16, 26}, {153, 16, 24}, {177, 16, 18}, {195, 16, 17}, {0, 32, 17}, {17, 32, 17},
-		{34, 32, 29}, {63, 32, 24}, {87, 32, 17}, {104, 32, 18}, {122, 32, 24}, {146, 32, 10}, {156, 32, 18},
-		{174, 32, 17}, {191, 32, 18}, {0, 48, 18}, {18, 48, 18}, {36, 48, 18}, {54, 48, 22}, {76, 48, 25},
-		{101, 48, 7}, {108, 48, 7},
-	},
-	{
-		{0, 0, 19}, {19, 0, 19}, {38, 0, 14}, {52, 0, 19}, {71, 0, 19}, {90, 0, 13}, {103, 0, 19}, {122, 0, 14},
-		{136, 0, 6}, {142, 0, 13}, {155, 0, 14}, {169, 0, 14}, {0, 12, 22}, {22, 12, 14}, {36, 12, 19},
-		{55, 12, 18}, {73, 12, 20}, {93, 12, 19}, {112, 12, 15}, {127, 12, 14}, {141, 12, 13}, {154, 12, 13},
-		{167, 12, 22}, {0, 24, 19}, {19, 24, 13}, {32, 24, 14}, {46, 24, 19}, {65, 24, 8}, {73, 24, 15},
-		{88, 24, 13}, {101, 24, 14}, {115, 24, 15}, {130, 24, 14}, {144, 24, 15}, {159, 24, 18}, {177, 24, 19},
-		{196, 24, 5}, {201, 24, 5},
-	},
-	{
-		{0, 0, 13}, {13, 0, 13}, {26, 0, 10}, {36, 0, 13}, {49, 0, 13}, {62, 0, 9}, {71, 0, 13}, {84, 0, 10},
-		{94, 0, 4}, {98, 0, 9}, {107, 0, 10}, {117, 0, 10}, {127, 0, 16}, {143, 0, 10}, {153, 0, 13},
-		{166, 0, 13}, {179, 0, 14}, {0, 8, 13}, {13, 8, 10}, {23, 8, 9}, {32, 8, 9}, {41, 8, 9}, {50, 8, 16},
-		{66, 8, 14}, {80, 8, 9}, {89, 8, 10}, {99, 8, 13}, {112, 8, 6}, {118, 8, 11}, {129, 8, 10},
-		{139, 8, 10}, {149, 8, 11}, {160, 8, 10}, {170, 8, 10}, {180, 8, 12}, {192, 8, 14}, {206, 8, 4},
-		{210, 8, 4},
-	},
-};
-
-// A font picture: each glyph's shape stretched over its box less a texel of
-// margin at the sides and the bottom, white on transparency.
-static bytes_t mkdata_font(int font, uint16_t w, uint16_t h, int16_t glyph_height) {
-	std::vector<uint16_t> words((size_t)w * h, 0x0000);
-	for (int g = 0; g < 38; g++) {
-		const int16_t *box = mkdata_glyph_boxes[font][g];
-		int inner_w = box[2] - 2, inner_h = glyph_height - 1;
-		for (int y = 0; y < inner_h; y++) {
-			for (int x = 0; x < inner_w; x++) {
-				int row = y * 7 / inner_h, column = x * 5 / inner_w;
-				if (mkdata_glyph_shapes[g][row] & (0x10 >> column)) {
-					words[(size_t)(box[1] + y) * w + box[0] + 1 + x] = 0x7fff;
-				}
-			}
-		}
-	}
-	return tim_write_direct(w, h, words);
-}
-
-// Fonts and UI icons: the three fonts in entries 0-2, the icons in 3-9.
-static void mkdata_fonts(void) {
-	std::vector<bytes_t> entries = {mkdata_font(0, 256, 64, 16), mkdata_font(1, 256, 36, 12), mkdata_font(2, 256, 16, 8)};
-	for (uint32_t i = 3; i < 10; i++) {
-		entries.push_back(mkdata_picture_paletted(8, 16, 16, i));
-	}
-	put("korvane/textures/drfonts.cmp", cmp_write(entries));
-	for (int i : {5, 6, 9}) {
-		put(HD_DIR "drfonts.cmp." + std::to_string(i) + "tazmorn_HD.tim", mkdata_picture(16, 16, (uint32_t)i, true));
-	}
-}
-
 // The HUD's speedometer, reticles and weapon icons.
 static void mkdata_hud(void) {
 	put("korvane/textures/speedo.tim", mkdata_picture(32, 32, 20));
@@ -321,10 +238,10 @@ int main(int argc, char **argv) {
 	root = std::string(argv[1]) + "/";
 
 	mkdata_controller_db();
-	mkdata_fonts();
 	mkdata_hud();
 	gen_ships(root);
 	gen_weapons(root);
+	gen_menus(root);
 	mkdata_sound();
 	mkdata_intro_movie();
 

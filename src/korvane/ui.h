@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "korvane/ui_glyphs.h"
 #include "render.h"
 #include "types.h"
 
@@ -11,16 +12,8 @@
 // screen positions. Stands on the renderer's 2D rectangles and tiles and on
 // the texture loaders.
 
-#define UI_GLYPHS_MAX 40
 #define UI_ICONS_MAX 6
 #define UI_SPACE_WIDTH 8
-
-enum {
-	UI_SIZE_16 = 0,
-	UI_SIZE_12 = 1,
-	UI_SIZE_8 = 2,
-	UI_SIZES_MAX = 3,
-};
 
 enum {
 	UI_ANCHOR_LEFT = 1,
@@ -30,22 +23,6 @@ enum {
 	UI_ANCHOR_MIDDLE = 16,
 	UI_ANCHOR_BOTTOM = 32,
 };
-
-// Glyph numbers of the letters, digits and the clock's colon and dot.
-enum {
-	UI_GLYPH_A = 0,
-	UI_GLYPH_DIGIT_0 = 26,
-	UI_GLYPH_COLON = 36,
-	UI_GLYPH_DOT = 37,
-};
-
-// Top-left corner in the font texture in texels; the width is both the
-// width in texels and the advance in unscaled units.
-typedef struct {
-	int32_t x;
-	int32_t y;
-	uint16_t width;
-} ui_glyph_t;
 
 typedef struct {
 	uint16_t texture;
