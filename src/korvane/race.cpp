@@ -115,7 +115,7 @@ void race_unpause(void) {
 	race_menu = nullptr;
 }
 
-static void race_update_objects(void) {
+void race_update_objects(void) {
 	ship_t *player = race_player_ship();
 	ships_update();
 	droid_update(&game_state.droid, player);
@@ -138,7 +138,7 @@ static void race_update_attract(void) {
 	}
 }
 
-static void race_draw(void) {
+void race_draw(void) {
 	camera_t *camera = &game_state.camera;
 	render_view_3d(camera->position, camera->angles);
 

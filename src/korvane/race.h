@@ -36,6 +36,10 @@ void race_init(void);
 void race_update(void);
 void race_start(void);
 void race_unpause(void);
+// The two halves of a frame that is not paused: every race object's update
+// in the race's order, then the whole scene drawn.
+void race_update_objects(void);
+void race_draw(void);
 
 void race_end(void);
 void race_restart(struct menu_t *menu);
