@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <math.h>
 #include <stdlib.h>
 
@@ -606,5 +607,64 @@ TEST_F(CpuPilot, FliesTheRingOnTheRoad) {
 		}
 		// 20 s at up to 2600: about 50 sections of 982.
 		EXPECT_GT(passed, 30);
+	}
+}
+
+// Seven rivals and the player's ship, all flown by the computer pilot, race
+// three laps of every generated circuit in both classes. The pads stay dark,
+// so no weapon is held or fired; the ships race (SHIP_RACING set, the race
+// order kept) until the player's third lap ends the race and on until
+// every ship has done three. Every frame every ship has a section near it
+// and a position that is a number.
+TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
+	const double dt = 1.0 / 30.0;
+	const int frames_max = (int)(360 / dt);
+	for (const pilot_circuit_t &c : pilot_circuits()) {
+		void *mark = mem_hunk_mark();
+		srand(99);
+		ASSERT_TRUE(pilot_circuit_race_setup(c, RACE_TYPE_SINGLE)) << "no data folder";
+		ship_t *player = &game_state.ships[game_state.pilot];
+		player->update_func = ship_cpu_init;
+
+		double finished[GAME_PILOTS_MAX] = {};
+		int done = 0, frames = 0, far_frames = 0;
+		int32_t order_at_end[GAME_PILOTS_MAX] = {};
+		for (; frames < frames_max && done < GAME_PILOTS_MAX; frames++) {
+			int player_lap = player->lap;
+			pilot_race_frame(dt);
+			if (player_lap < GAME_LAPS && player->lap == GAME_LAPS) {
+				for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+					order_at_end[i] = game_state.ships[i].race_position;
+				}
+			}
+			for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+				ship_t *s = &game_state.ships[i];
+				ASSERT_FALSE(isnan(s->position.x) || isnan(s->position.y) || isnan(s->position.z))
+					<< c.name << " class " << c.race_class << " ship " << i << " frame " << frames;
+				ASSERT_NE(s->section, nullptr);
+				float d = vec3_distance(s->position, s->section->center);
+				far_frames += d > 3700;
+				ASSERT_LT(d, 20000.0f) << c.name << " class " << c.race_class << " ship " << i << " frame " << frames;
+				if (s->lap >= GAME_LAPS && finished[i] == 0) {
+					finished[i] = (frames + 1) * dt;
+					done++;
+				}
+			}
+		}
+		double first = 1e9, last = 0;
+		for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+			EXPECT_GT(finished[i], 0) << c.name << " class " << c.race_class << " ship " << i << " at lap "
+				<< game_state.ships[i].lap << " section " << game_state.ships[i].section->num;
+			first = fmin(first, finished[i]);
+			last = fmax(last, finished[i]);
+		}
+		// The race order when the player's race ended holds every place once.
+		std::vector<int> places(order_at_end, order_at_end + GAME_PILOTS_MAX);
+		std::sort(places.begin(), places.end());
+		EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << c.name << " class " << c.race_class;
+		EXPECT_LT(far_frames, frames) << c.name;
+		printf("%-16s class %d: three laps in %.1f to %.1f s, %d ship frames off the sections\n", c.name,
+			c.race_class, first, last, far_frames);
+		mem_hunk_release(mark);
 	}
 }

@@ -9,7 +9,15 @@
 #include <vector>
 
 #include "input.h"
+#include "korvane/content.h"
+#include "korvane/droid.h"
 #include "korvane/game_state.h"
+#include "korvane/main_menu.h"
+#include "korvane/object.h"
+#include "korvane/ship.h"
+#include "korvane/to_come.h"
+#include "mem.h"
+#include "platform.h"
 #include "korvane/sfx.h"
 #include "korvane/track.h"
 #include "port/launcher.h"
@@ -184,6 +192,87 @@ static inline void pilot_ship_place(ship_t *ship, int pilot, track_section_t *se
 static inline vec3_t pilot_forward(vec3_t angles) {
 	float sp = sinf(angles.x), cp = cosf(angles.x), sy = sinf(angles.y), cy = cosf(angles.y);
 	return vec3(-cp * sy, -sp, cp * cy);
+}
+
+// A generated circuit as the race sets it up, without its pictures: the
+// data folder korvane-mkdata writes (made once per test program), the
+// track's geometry, the collision models the ship pairs are tested with,
+// the grid, the droid and the loop sounds. Nothing is drawn.
+static inline const std::string &pilot_data_dir(void) {
+	static std::string dir = test_data_dir();
+	return dir;
+}
+
+typedef struct {
+	int sequel;
+	int circuit;
+	int race_class;
+	const char *name;
+} pilot_circuit_t;
+
+// Every circuit of both sets, in each class.
+static inline std::vector<pilot_circuit_t> pilot_circuits(void) {
+	std::vector<pilot_circuit_t> all;
+	for (int sequel = 0; sequel < 2; sequel++) {
+		int count = sequel ? CONTENT_CIRCUITS_SEQUEL : CONTENT_CIRCUITS;
+		for (int c = 0; c < count; c++) {
+			for (int k = 0; k < RACE_CLASSES_MAX; k++) {
+				const circuit_t *circuit = sequel ? &content_circuits_sequel[c] : &content_circuits[c];
+				all.push_back({sequel, c, k, circuit->name});
+			}
+		}
+	}
+	return all;
+}
+
+// Loads the circuit and puts the eight ships on its grid; false when the
+// data folder could not be made. Release the hunk to the mark afterwards.
+static inline bool pilot_circuit_race_setup(const pilot_circuit_t &c, int32_t race_type) {
+	const std::string &data = pilot_data_dir();
+	if (data.empty()) {
+		return false;
+	}
+	test_platform_paths();
+	path_assets = data.c_str();
+	path_userdata = data.c_str();
+	launcher_enhanced = 0;
+	game_sequel_levels = (uint8_t)c.sequel;
+	memset((void *)&game_state, 0, sizeof(game_state));
+	game_state.race_class = c.race_class;
+	game_state.race_type = race_type;
+	game_state.circuit = c.circuit;
+	game_state.pilot = 0;
+	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+		game_state.race_ranks[i].pilot = (uint16_t)i;
+	}
+
+	const circuit_t *circuit = c.sequel ? &content_circuits_sequel[c.circuit] : &content_circuits[c.circuit];
+	memset(&track_state, 0, sizeof(track_state));
+	track_state.textures.start = 0;
+	track_state.textures.len = 255;
+	track_load_geometry(circuit->settings[c.race_class].path);
+
+	pilot_sfx_setup();
+	ingame_menus_init();
+	ships_place_on_grid(track_state.sections);
+	texture_list_t none = {0, 255};
+	object_t *model = object_load_prm("korvane/common/alcol.prm", none);
+	for (int k = 0; k < SHIPS_MAX && model; k++, model = model->next) {
+		game_state.ships[ship_model_order[k]].collision_model = model;
+	}
+	droid_init(&game_state.droid, &game_state.ships[game_state.pilot]);
+	game_state.camera.position = game_state.ships[game_state.pilot].position;
+	game_state.camera.section = game_state.ships[game_state.pilot].section;
+	return true;
+}
+
+// The race frame's updates that move ships, as the race scene runs them;
+// the weapon pads are left dark, so no ship picks up a weapon.
+static inline void pilot_race_frame(double dt) {
+	pilot_tick(dt);
+	ships_update();
+	droid_update(&game_state.droid, &game_state.ships[game_state.pilot]);
+	game_state.camera.position = game_state.ships[game_state.pilot].position;
 }
 
 #endif

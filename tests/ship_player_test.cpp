@@ -620,3 +620,49 @@ TEST_F(PlayerPilot, WrongWayJustPastAMarkedSectionIsPushedOn) {
 	EXPECT_FALSE(ship->flags & SHIP_FACING_FORWARD);
 	EXPECT_GT(vec3_dot(ship->velocity, push), 0.9f * vec3_dot(push, push));
 }
+
+// A scripted player flies every generated circuit in a time trial: thrust
+// held from the countdown on (a jumped start), steering towards the centre
+// of the section three ahead with the yaw rate as damping, an air brake on
+// the inside of a sharp turn. It finishes a lap, so a player can fly them.
+TEST(PlayerCircuits, AScriptedPlayerFinishesALapOfEveryCircuit) {
+	const double dt = 1.0 / 30.0;
+	const int frames_max = (int)(150 / dt);
+	pilot_input_setup();
+	for (const pilot_circuit_t &c : pilot_circuits()) {
+		void *mark = mem_hunk_mark();
+		srand(5);
+		ASSERT_TRUE(pilot_circuit_race_setup(c, RACE_TYPE_TIME_TRIAL)) << "no data folder";
+		ship_t *ship = &game_state.ships[game_state.pilot];
+		pilot_press(ACTION_THRUST, 1);
+		int frames = 0, rescues = 0, wall_frames = 0;
+		double lap_time = 0;
+		for (; frames < frames_max && ship->lap < 1; frames++) {
+			track_section_t *ahead = ship->section->next->next->next;
+			vec3_t d = vec3_sub(ahead->center, ship->position);
+			float error = ship_cpu_wrap_angle(-atan2f(d.x, d.z) - ship->angles.y) - 0.3f * ship->angular_velocity.y;
+			float steer = fminf(1.0f, fabsf(error) * 4);
+			pilot_press(ACTION_LEFT, error > 0 ? steer : 0);
+			pilot_press(ACTION_RIGHT, error < 0 ? steer : 0);
+			pilot_press(ACTION_BRAKE_LEFT, error > 0.35f ? 1 : 0);
+			pilot_press(ACTION_BRAKE_RIGHT, error < -0.35f ? 1 : 0);
+			ship_update_t before = ship->update_func;
+			float impact = ship->impact_timer;
+			pilot_race_frame(dt);
+			input_clear();
+			rescues += before != ship_pilot_autopilot && ship->update_func == ship_pilot_autopilot;
+			wall_frames += ship->impact_timer < impact;
+			ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z)) << c.name;
+			if (ship->lap == 1) {
+				lap_time = game_state.lap_times[game_state.pilot][0];
+			}
+		}
+		EXPECT_GE(ship->lap, 1) << c.name << " class " << c.race_class << " stuck at section " << ship->section->num
+			<< " after " << frames * dt << " s";
+		EXPECT_EQ(rescues, 0) << c.name << " class " << c.race_class;
+		printf("%-16s class %d: lap in %.1f s, %d impacts, %d rescues\n", c.name, c.race_class, lap_time, wall_frames,
+			rescues);
+		mem_hunk_release(mark);
+	}
+	test_input_reset();
+}
