@@ -241,6 +241,7 @@ int main(int argc, char **argv) {
 	mkdata_hud();
 	gen_ships(root);
 	gen_weapons(root);
+	gen_circuits(root);
 	gen_menus(root);
 	mkdata_sound();
 	mkdata_intro_movie();

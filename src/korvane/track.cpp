@@ -33,12 +33,20 @@ static void track_face_paint(track_face_t *face, rgba_t color) {
 	}
 }
 
+// A whole track file and the number of whole records it holds; a partial
+// record at the end is ignored.
+static uint8_t *track_read_file(const char *path, uint32_t record_bytes, uint32_t *count) {
+	uint32_t len = 0;
+	uint8_t *file = platform_require_asset_file(path, &len);
+	*count = len / record_bytes;
+	return file;
+}
+
 // Tiles ---------------------------------------------------------------------
 
 track_ttf_t *track_read_tiles(const char *path) {
-	uint32_t len = 0;
-	uint8_t *file = platform_require_asset_file(path, &len);
-	uint32_t count = len / TRACK_TTF_RECORD_BYTES;
+	uint32_t count = 0;
+	uint8_t *file = track_read_file(path, TRACK_TTF_RECORD_BYTES, &count);
 	track_ttf_t *ttf = (track_ttf_t *)mem_temp_alloc(sizeof(track_ttf_t) + count * sizeof(track_ttf_record_t));
 	ttf->len = count;
 	ttf->records = (track_ttf_record_t *)(ttf + 1);
@@ -98,9 +106,8 @@ static void track_load_textures(const char *folder) {
 // Vertices and faces --------------------------------------------------------
 
 vec3_t *track_read_vertices(const char *path) {
-	uint32_t len = 0;
-	uint8_t *file = platform_require_asset_file(path, &len);
-	uint32_t count = len / TRACK_TRV_VERTEX_BYTES;
+	uint32_t count = 0;
+	uint8_t *file = track_read_file(path, TRACK_TRV_VERTEX_BYTES, &count);
 	vec3_t *vertices = (vec3_t *)mem_temp_alloc(count * sizeof(vec3_t));
 	for (uint32_t i = 0; i < count; i++) {
 		const uint8_t *p = file + i * TRACK_TRV_VERTEX_BYTES;
@@ -112,9 +119,8 @@ vec3_t *track_read_vertices(const char *path) {
 }
 
 void track_read_faces(const char *path, const vec3_t *vertices) {
-	uint32_t len = 0;
-	uint8_t *file = platform_require_asset_file(path, &len);
-	uint32_t count = len / TRACK_TRF_FACE_BYTES;
+	uint32_t count = 0;
+	uint8_t *file = track_read_file(path, TRACK_TRF_FACE_BYTES, &count);
 	track_face_t *faces = (track_face_t *)mem_hunk_alloc_aligned(count * sizeof(track_face_t));
 	for (uint32_t i = 0; i < count; i++) {
 		const uint8_t *p = file + i * TRACK_TRF_FACE_BYTES;
@@ -180,9 +186,8 @@ static void track_check_faces(const char *path, uint32_t i, const track_section_
 }
 
 void track_read_sections(const char *path) {
-	uint32_t len = 0;
-	uint8_t *file = platform_require_asset_file(path, &len);
-	uint32_t count = len / TRACK_TRS_SECTION_BYTES;
+	uint32_t count = 0;
+	uint8_t *file = track_read_file(path, TRACK_TRS_SECTION_BYTES, &count);
 	if (count == 0 || count > INT32_MAX / 2) {
 		die("Track sections %s holds %u sections", path, count);
 	}

@@ -20,6 +20,10 @@ void gen_weapons(const std::string &root);
 // Ship models, collision models, shadows and their HD pictures.
 void gen_ships(const std::string &root);
 
+// Every circuit folder of both circuit sets: track files, tile library,
+// scenery and sky (circuits.cpp).
+void gen_circuits(const std::string &root);
+
 // The fonts and UI icons, the main menu's pictures, circuit previews and
 // models, and the pilots' portraits (menus.cpp). Reads the circuits' track
 // files, so it runs after gen_circuits.
