@@ -668,3 +668,49 @@ TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
 		mem_hunk_release(mark);
 	}
 }
+
+// Lines and faces the track data may make degenerate: a line through one
+// point is that point, and the second road face of a section whose faces
+// end at its first is the first itself.
+TEST_F(CpuPilot, DegenerateLinesAndFaceRuns) {
+	vec3_t a = vec3(100, 0, 100), p = vec3(300, -50, 0);
+	vec3_t q = ship_cpu_onto_line(p, a, a);
+	EXPECT_EQ(q.x, a.x);
+	EXPECT_EQ(q.y, a.y);
+	EXPECT_EQ(q.z, a.z);
+	q = ship_cpu_onto_line(p, a, vec3(200, 0, 100));
+	EXPECT_FLOAT_EQ(q.x, 300);
+	EXPECT_FLOAT_EQ(q.z, 100);
+
+	track_section_t *s = &ring.sections[12];
+	track_face_t *first = track_section_first_face(s);
+	EXPECT_EQ(ship_cpu_second_face(s, first), first + 1);
+	s->face_count = 2;  // the left wall and the first road face
+	EXPECT_EQ(ship_cpu_second_face(s, first), first);
+	// The last section of the array.
+	track_section_t *last = &ring.sections[63];
+	last->face_count = 2;
+	first = track_section_first_face(last);
+	EXPECT_EQ(ship_cpu_second_face(last, first), first);
+}
+
+// Sections that share one centre give no direction and no line: the ship
+// keeps flying with numbers for its position.
+TEST_F(CpuPilot, SectionsOnOnePointLeaveNoNotANumber) {
+	for (int i = 9; i < 20; i++) {
+		ring.sections[i].center = ring.sections[12].center;
+	}
+	set_diff(-20);
+	for (int airborne = 0; airborne < 2; airborne++) {
+		pilot_ship_place(ship, 2, &ring.sections[12], 0);
+		ship->update_func = ship_cpu_race;
+		ship->speed = 2000;
+		ship->flags |= airborne ? SHIP_AIRBORNE : 0;
+		for (int i = 0; i < 60; i++) {
+			ship->dir_forward = pilot_forward(ship->angles);
+			ship_cpu_race(ship);
+			ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z)) << airborne << " " << i;
+			ASSERT_FALSE(isnan(ship->angles.x) || isnan(ship->angles.y) || isnan(ship->angles.z)) << airborne << " " << i;
+		}
+	}
+}
