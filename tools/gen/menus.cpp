@@ -1075,6 +1075,11 @@ static menus_mesh_t menus_gear(float r, int texture) {
 	return m;
 }
 
+// The menus draw models turned half a circle about the view axis, so that
+// a model's negative y is up on the screen and its x runs from right to
+// left on the side facing the viewer (+z); the texture maps below read
+// the right way round from there.
+
 // A disc facing the viewer with its texture's region (0, 0)-(size, size)
 // over its face: the decorations, the title's emblem and the CD.
 static menus_mesh_t menus_disc(float r, int size) {
@@ -1090,16 +1095,17 @@ static menus_mesh_t menus_disc(float r, int size) {
 	for (int i = 0; i < n; i++) {
 		float a0 = (float)i / n * 2.0f * (float)M_PI, a1 = (float)(i + 1) / n * 2.0f * (float)M_PI;
 		mesh_tri_tex(m, centre, rim[(size_t)i], rim[(size_t)(i + 1) % n], {(uint8_t)h, (uint8_t)h},
-			{(uint8_t)(h + cosf(a0) * h), (uint8_t)(h - sinf(a0) * h)}, {(uint8_t)(h + cosf(a1) * h), (uint8_t)(h - sinf(a1) * h)}, 0);
+			{(uint8_t)(h - cosf(a0) * h), (uint8_t)(h + sinf(a0) * h)}, {(uint8_t)(h - cosf(a1) * h), (uint8_t)(h + sinf(a1) * h)}, 0);
 	}
 	return m;
 }
 
-// A textured rectangle facing the viewer over the texture region (u0, v0)
-// to (u1, v1).
+// A textured rectangle over the texture region a to b, reading the right
+// way round from the side its z lies on.
 static void mesh_panel(menus_mesh_t &m, float x, float y, float z, float hw, float hh, menus_uv_t a, menus_uv_t b, uint16_t texture) {
-	uint16_t p0 = mesh_vertex(m, x - hw, y - hh, z), p1 = mesh_vertex(m, x + hw, y - hh, z);
-	uint16_t p2 = mesh_vertex(m, x + hw, y + hh, z), p3 = mesh_vertex(m, x - hw, y + hh, z);
+	float left = z > 0 ? hw : -hw;
+	uint16_t p0 = mesh_vertex(m, x + left, y - hh, z), p1 = mesh_vertex(m, x - left, y - hh, z);
+	uint16_t p2 = mesh_vertex(m, x - left, y + hh, z), p3 = mesh_vertex(m, x + left, y + hh, z);
 	mesh_tri_tex(m, p0, p1, p2, {a.u, a.v}, {b.u, a.v}, {b.u, b.v}, texture);
 	mesh_tri_tex(m, p0, p2, p3, {a.u, a.v}, {b.u, b.v}, {a.u, b.v}, texture);
 }
@@ -1194,7 +1200,7 @@ static void menus_texture_pair(const std::string &archive_entry_hd, const menus_
 
 // The three decorations of the enhanced menu and the CD share one disc.
 static void menus_discs(void) {
-	menus_put("korvane/common/cdobj.prm", prm_write({mesh_object("cdobj", menus_disc(700, 128))}));
+	menus_put("korvane/common/cdobj.prm", prm_write({mesh_object("cdobj", menus_disc(500, 128))}));
 	struct {
 		const char *archive;
 		const char *hd;
