@@ -178,6 +178,8 @@ enum {
 	WG_GLOW_STREAK,    // an orange streak of scraped metal
 	WG_GLOW_RING,      // a shock ring
 	WG_GLOW_FLAME,     // an engine flame, seen end on
+	WG_GLOW_BOLT,      // a ball of lightning: white core and arcs, no halo
+	WG_GLOW_PLUME,     // an engine flame from the side: the nozzle at the top
 };
 
 // Fire colours from white (heat 1) through yellow and orange to dark red.
@@ -228,7 +230,7 @@ static wg_image_t wg_glow(int kind, int size, uint32_t seed) {
 				float edge = 0.7f + 0.3f * (n - 0.5f);
 				if (d < edge) {
 					float v = (1 - d / edge) * (0.6f + 0.4f * fine);
-					c = {0.45f * v + 0.05f, 0.38f * v + 0.04f, 0.32f * v + 0.04f, 1};
+					c = {0.72f * v + 0.06f, 0.66f * v + 0.05f, 0.6f * v + 0.05f, 1};
 				}
 				break;
 			}
@@ -247,6 +249,27 @@ static wg_image_t wg_glow(int kind, int size, uint32_t seed) {
 					float white = fminf(core * 2 + arcs * 0.6f, 1);
 					c = kind == WG_GLOW_FLASH ? wg_colour_t{v, v, v * 0.95f, 1}
 						: wg_colour_t{wg_mix(0.15f, 1, white) * fminf(v * 1.5f, 1), wg_mix(0.4f, 1, white) * fminf(v * 1.5f, 1), fminf(v * 1.6f, 1), 1};
+				}
+				break;
+			}
+			case WG_GLOW_BOLT: {
+				float core = fmaxf(1 - d * 2.2f, 0);
+				float band = fabsf(wg_noise((float)x, (float)y, 3 * s, seed + 3) - 0.5f);
+				float arcs = band < 0.07f && d < 0.92f ? 1.0f - band * 8 : 0.0f;
+				float v = core * 1.6f + arcs;
+				if (v > 0.3f) {
+					float white = fminf(core * 2.5f, 1);
+					c = {wg_mix(0.45f, 1, white), wg_mix(0.75f, 1, white), 1, 1};
+				}
+				break;
+			}
+			case WG_GLOW_PLUME: {
+				// Full width at the nozzle, narrowing to a flickering tip.
+				float along = (y + 0.5f) / size;
+				float width = 0.75f * (1 - along) * (0.85f + 0.3f * n);
+				if (fabsf(dx) < width && along < 0.95f) {
+					float heat = (1 - fabsf(dx) / width) * (1.1f - along) + 0.1f * (fine - 0.5f);
+					c = wg_fire(heat);
 				}
 				break;
 			}
@@ -358,19 +381,16 @@ struct wg_mesh_t {
 		polygon(type, k, texture, out);
 		polygon(type, k, texture, out * -1);
 	}
-	// A camera-facing picture centred on p (type 10 hangs from its vertex,
-	// half its height below).
-	void sprite(wg_v3 p, int16_t size, uint16_t texture) {
-		prm_write_primitive_t s = {};
-		s.type = PRM_SPRITE_HANGING;
-		s.vertices[0] = vertex(p - wg_v3{0, (double)(size >> 1), 0});
-		s.width = size;
-		s.height = size;
-		s.texture = texture;
-		s.colours[0][0] = s.colours[0][1] = s.colours[0][2] = 128;
-		o.primitives.push_back(s);
+	// A textured quad, both sides: corners in the quad pattern (0-1 the
+	// texture's top edge, 2-3 its bottom edge).
+	void card(const wg_v3 corners[4], uint16_t texture, wg_rgb_t c) {
+		uint16_t v[4];
+		for (int i = 0; i < 4; i++) {
+			v[i] = vertex(corners[i]);
+		}
+		wg_v3 normal = wg_cross(corners[1] - corners[0], corners[2] - corners[0]);
+		polygon_two_sided(8, {{v[0], 0, 0, c}, {v[1], 31, 0, c}, {v[2], 0, 31, c}, {v[3], 31, 31, c}}, texture, normal);
 	}
-	static constexpr uint16_t PRM_SPRITE_HANGING = 10;
 };
 
 enum {
@@ -443,23 +463,20 @@ static void wg_fins(wg_mesh_t &m, double z_front, double z_back, double root, do
 	}
 }
 
-// An engine flame behind a tail at z: a cone of hot colours pointing back
-// and the glow seen from any side.
-static void wg_flame(wg_mesh_t &m, double z, double radius, double length, int16_t glow, uint16_t flame_texture) {
-	const int sides = 6;
-	uint16_t tip = m.vertex({0, 0, z - length});
-	std::vector<uint16_t> base;
-	for (int s = 0; s < sides; s++) {
-		double a = 2 * M_PI * s / sides;
-		base.push_back(m.vertex({cos(a) * radius, sin(a) * radius, z}));
+// An engine flame behind a tail at z: a plume in two crossed planes
+// along the axis, seen from the sides, and a round glow at the nozzle,
+// seen from behind.
+static void wg_flame(wg_mesh_t &m, double z, double radius, double length, uint16_t plume, uint16_t glow) {
+	wg_rgb_t c = {128, 128, 128};
+	for (int plane = 0; plane < 2; plane++) {
+		wg_v3 across = plane ? wg_v3{0, 1, 0} : wg_v3{1, 0, 0};
+		wg_v3 corners[4] = {across * -(radius * 1.6) + wg_v3{0, 0, z}, across * (radius * 1.6) + wg_v3{0, 0, z},
+			across * -(radius * 1.6) + wg_v3{0, 0, z - length}, across * (radius * 1.6) + wg_v3{0, 0, z - length}};
+		m.card(corners, plume, c);
 	}
-	for (int s = 0; s < sides; s++) {
-		double a = 2 * M_PI * (s + 0.5) / sides;
-		m.polygon(WG_G3, {{base[s], 0, 0, {255, 230, 120}}, {base[(s + 1) % sides], 0, 0, {255, 230, 120}}, {tip, 0, 0, {220, 50, 0}}},
-			0, {cos(a), sin(a), -radius / length});
-	}
-	m.sprite({0, 0, z - length * 0.35}, glow, flame_texture);
-	m.sprite({0, 0, z - length * 0.15}, (int16_t)(glow / 2), flame_texture);
+	double r = radius * 2.2;
+	wg_v3 disc[4] = {{-r, -r, z - 2}, {r, -r, z - 2}, {-r, r, z - 2}, {r, r, z - 2}};
+	m.card(disc, glow, c);
 }
 
 // Weapon textures, entries of mine.cmp.
@@ -469,6 +486,7 @@ enum {
 	WG_MINE_ELECTRIC = 2,
 	WG_MINE_STRIPES = 3,
 	WG_MINE_LAMP = 4,
+	WG_MINE_GLOW = 5,
 };
 
 static const wg_colour_t wg_gunmetal = {0.55f, 0.58f, 0.62f, 1};
@@ -480,7 +498,7 @@ static prm_write_object_t wg_missile(void) {
 	wg_lathe(m, {{240, 0}, {200, 14}, {150, 28}, {120, 30}, {-170, 30}, {-190, 24}, {-190, 0}}, 8, WG_MINE_HULL, {150, 150, 158}, 0);
 	wg_lathe(m, {{150, 31}, {120, 33}}, 8, WG_MINE_STRIPES, {200, 60, 50}, 0);
 	wg_fins(m, -90, -180, 30, 80, WG_MINE_HULL, {170, 60, 50});
-	wg_flame(m, -190, 22, 170, 170, WG_MINE_FLAME);
+	wg_flame(m, -190, 22, 190, WG_MINE_FLAME, WG_MINE_GLOW);
 	return m.o;
 }
 
@@ -491,7 +509,7 @@ static prm_write_object_t wg_rocket(void) {
 	wg_lathe(m, {{170, 0}, {150, 26}, {110, 40}, {-130, 40}, {-150, 32}, {-150, 0}}, 8, WG_MINE_HULL, {190, 70, 55}, M_PI / 8);
 	wg_lathe(m, {{60, 43}, {30, 43}}, 8, WG_MINE_STRIPES, {170, 170, 120}, M_PI / 8);
 	wg_fins(m, -60, -150, 40, 95, WG_MINE_HULL, {90, 90, 96});
-	wg_flame(m, -150, 30, 220, 220, WG_MINE_FLAME);
+	wg_flame(m, -150, 30, 240, WG_MINE_FLAME, WG_MINE_GLOW);
 	return m.o;
 }
 
@@ -567,7 +585,7 @@ static prm_write_object_t wg_shield(void) {
 		fine.push_back({f[2], c, b});
 		fine.push_back({a, b, c});
 	}
-	const wg_v3 radii = {430, 280, 640};
+	const wg_v3 radii = {540, 320, 800};
 	for (const wg_v3 &q : p) {
 		m.vertex({q.x * radii.x, q.y * radii.y, q.z * radii.z});
 	}
@@ -594,23 +612,30 @@ static prm_write_object_t wg_ebolt(void) {
 		uint16_t r = m.vertex(across * -90 + wg_v3{0, 0, -40});
 		m.polygon_two_sided(WG_GT4, {{front, 16, 0, c}, {l, 0, 16, c}, {r, 31, 16, c}, {back, 16, 31, c}}, WG_MINE_ELECTRIC, normal);
 	}
-	m.sprite({0, 0, 0}, 300, WG_MINE_ELECTRIC);
-	m.sprite({0, 0, -120}, 180, WG_MINE_ELECTRIC);
+	// The ball: one card in each axis plane.
+	const double r = 150;
+	wg_v3 xy[4] = {{-r, -r, 0}, {r, -r, 0}, {-r, r, 0}, {r, r, 0}};
+	wg_v3 yz[4] = {{0, -r, -r}, {0, -r, r}, {0, r, -r}, {0, r, r}};
+	wg_v3 xz[4] = {{-r, 0, -r}, {r, 0, -r}, {-r, 0, r}, {r, 0, r}};
+	m.card(xy, WG_MINE_ELECTRIC, {128, 128, 128});
+	m.card(yz, WG_MINE_ELECTRIC, {128, 128, 128});
+	m.card(xz, WG_MINE_ELECTRIC, {128, 128, 128});
 	return m.o;
 }
 
 static void gen_weapon_files(const std::string &root) {
 	std::vector<bytes_t> textures = {
 		wg_tim(wg_plating(32, wg_gunmetal, 16, 70, false)),
-		wg_tim(wg_glow(WG_GLOW_FLAME, 32, 71)),
-		wg_tim(wg_glow(WG_GLOW_ELECTRIC, 32, 72)),
+		wg_tim(wg_glow(WG_GLOW_PLUME, 32, 71)),
+		wg_tim(wg_glow(WG_GLOW_BOLT, 32, 72)),
 		wg_tim(wg_stripes(32, {0.95f, 0.8f, 0.1f, 1}, {0.12f, 0.12f, 0.12f, 1}, 73)),
 		wg_tim(wg_lamp(16)),
+		wg_tim(wg_glow(WG_GLOW_FLAME, 32, 75)),
 	};
 	gen_put(root, "korvane/common/mine.cmp", cmp_write(textures));
 	// The HD chain names the weapon pictures by these files.
 	gen_put(root, GEN_HD_DIR "mine.cmp.0tazmorn_HD.tim", wg_tim(wg_plating(64, wg_gunmetal, 32, 70, true)));
-	gen_put(root, GEN_HD_DIR "mine.cmp.1tazmorn_HD.tim", wg_tim(wg_glow(WG_GLOW_FLAME, 64, 71)));
+	gen_put(root, GEN_HD_DIR "mine.cmp.1tazmorn_HD.tim", wg_tim(wg_glow(WG_GLOW_PLUME, 64, 71)));
 
 	gen_put(root, "korvane/common/rock.prm", prm_write({wg_rocket()}));
 	gen_put(root, "korvane/common/mine.prm", prm_write({wg_mine()}));
