@@ -7,6 +7,13 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <GL/glew.h>
+#include <filesystem>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -27,7 +34,9 @@
 #include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
+#include "platform.h"
 #include "port/launcher.h"
+#include "render.h"
 #include "ship_pilot_fixture.h"
 #include "tests_common.h"
 #include "utils.h"
@@ -1138,4 +1147,126 @@ TEST(ShipLoadDeathTest, ShortModelFilesAreRefused) {
 		EXPECT_EXIT(ships_load(), testing::ExitedWithCode(1), c.message);
 	}
 	launcher_enhanced = 1;
+}
+
+// On screen ----------------------------------------------------------------------
+
+static constexpr int SHOT_W = 640;
+static constexpr int SHOT_H = 360;
+
+// Draws the track and the ships from the camera, as the race does, and
+// keeps the picture as a PNG under the build's artefacts folder; returns
+// the pixels as RGB, bottom row first.
+static std::vector<uint8_t> ship_shot(camera_t *camera, const char *name) {
+	render_frame_begin();
+	render_view_3d(camera->position, camera->angles);
+	render_set_cull_backface(false);
+	track_draw(camera);
+	render_set_cull_backface(true);
+	ships_draw();
+	render_frame_end();
+	std::vector<uint8_t> rgba((size_t)SHOT_W * SHOT_H * 4);
+	glReadBuffer(GL_BACK);
+	glReadPixels(0, 0, SHOT_W, SHOT_H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
+	std::filesystem::create_directories(dir);
+	stbi_flip_vertically_on_write(1);
+	std::string path = dir + "/" + name + ".png";
+	EXPECT_NE(stbi_write_png(path.c_str(), SHOT_W, SHOT_H, 4, rgba.data(), SHOT_W * 4), 0) << path;
+	return rgba;
+}
+
+// Pixels at least `by` darker (summed over r, g, b) in b than in a.
+static int darker_pixels(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int by) {
+	int n = 0;
+	for (size_t i = 0; i + 3 < a.size(); i += 4) {
+		n += (a[i] + a[i + 1] + a[i + 2]) - (b[i] + b[i + 1] + b[i + 2]) >= by;
+	}
+	return n;
+}
+
+static int differing_pixels(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+	int n = 0;
+	for (size_t i = 0; i + 3 < a.size(); i += 4) {
+		n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+	}
+	return n;
+}
+
+// The camera at from, looking at to.
+static void camera_look(camera_t *camera, vec3_t from, vec3_t to) {
+	vec3_t d = vec3_normalize(vec3_sub(to, from));
+	camera->position = from;
+	camera->angles = vec3(asinf(-d.y), -atan2f(d.x, d.z), 0);
+	camera->section = track_find_section(from, vec3(1, 1, 1), camera->section, NULL);
+}
+
+TEST(ShipDisplay, TheGridOfAGeneratedCircuitWithShadows) {
+	test_platform_paths();
+	if (!test_game_window_open(SHOT_W, SHOT_H)) {
+		GTEST_SKIP() << "no display";
+	}
+	render_init(vec2i(SHOT_W, SHOT_H));
+	std::string data = test_data_dir();
+	ASSERT_FALSE(data.empty());
+	path_assets = data.c_str();
+	draw_distance = 64000;
+	launcher_enhanced = 1;
+	launcher_shadows = 1;
+	launcher_cockpit = 0;
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.race_type = RACE_TYPE_SINGLE;
+	game_state.circuit = 0;
+	game_state.pilot = 2;
+	game_sequel_levels = 0;
+	ships_load();
+	track_load(content_circuits[0].settings[0].path);
+	srand(4);
+	ships_place_on_grid(track_state.sections);
+	pilot_tick(1.0 / 30.0);
+	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+		game_state.ships[i].update_func = pilot_still;
+		ship_update(&game_state.ships[i]);
+		EXPECT_FALSE(game_state.ships[i].flags & SHIP_AIRBORNE) << i;
+	}
+
+	// Behind and above the player's ship at the back of the grid.
+	ship_t *player = &game_state.ships[game_state.pilot];
+	camera_t camera = {};
+	camera.section = player->section;
+	vec3_t eye = vec3_add(vec3_sub(player->position, vec3_mulf(player->dir_forward, 1800)), vec3(0, -700, 0));
+	vec3_t ahead = vec3_add(player->position, vec3_mulf(player->dir_forward, 3000));
+	camera_look(&camera, eye, ahead);
+	std::vector<uint8_t> grid = ship_shot(&camera, "ships_grid");
+
+	launcher_shadows = 0;
+	std::vector<uint8_t> bare = ship_shot(&camera, "ships_grid_no_shadows");
+	launcher_shadows = 1;
+	EXPECT_GT(darker_pixels(bare, grid, 40), 300) << "the shadows darken the road under the ships";
+
+	// In the internal view the player's own ship is not drawn, its shadow is.
+	player->flags |= SHIP_VIEW_INTERNAL;
+	std::vector<uint8_t> inside = ship_shot(&camera, "ships_grid_internal_view");
+	EXPECT_GT(differing_pixels(grid, inside), 500);
+	launcher_cockpit = 1;
+	std::vector<uint8_t> cockpit = ship_shot(&camera, "ships_grid_cockpit_setting");
+	EXPECT_EQ(differing_pixels(grid, cockpit), 0) << "with the cockpit setting every ship is drawn";
+	launcher_cockpit = 0;
+	player->flags &= ~SHIP_VIEW_INTERNAL;
+
+	// A close look at the pole ship from the front and its side.
+	ship_t *pole = NULL;
+	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+		if (game_state.ships[i].race_position == 1) {
+			pole = &game_state.ships[i];
+		}
+	}
+	ASSERT_NE(pole, nullptr);
+	vec3_t side = vec3_add(vec3_add(pole->position, vec3_mulf(pole->dir_forward, 800)), vec3_add(vec3_mulf(pole->dir_right, 450), vec3(0, -350, 0)));
+	camera_look(&camera, side, pole->position);
+	ship_shot(&camera, "ships_pole_close");
+	vec3_t back = vec3_add(vec3_sub(pole->position, vec3_mulf(pole->dir_forward, 900)), vec3_add(vec3_mulf(pole->dir_right, -350), vec3(0, -300, 0)));
+	camera_look(&camera, back, pole->position);
+	ship_shot(&camera, "ships_pole_tail");
+	std::filesystem::remove_all(data);
 }
