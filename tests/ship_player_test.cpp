@@ -5,6 +5,7 @@
 #include "korvane/camera.h"
 #include "korvane/ship_ai.h"
 #include "korvane/ship_player.h"
+#include "korvane/weapon.h"
 #include "ship_pilot_fixture.h"
 
 #define DT (1.0 / 60.0)
@@ -325,6 +326,33 @@ TEST_F(PlayerPilot, FireWithTheShieldUpIsRefused) {
 	// Held down, FIRE is not pressed again.
 	frame();
 	EXPECT_EQ(pilot_sounds_played(), std::vector<uint32_t>{SFX_MENUMOVE});
+}
+
+// FIRE launches the held weapon; a missile goes at the target picked in the
+// same frame, the nearest ship ahead.
+TEST_F(PlayerPilot, FireLaunchesTheHeldWeapon) {
+	static weapon_t pool[WEAPONS_MAX];
+	weapons = pool;
+	for (uint8_t type : {2, 3}) {
+		weapons_active = 0;
+		ship->update_func = ship_pilot_race;
+		ship->weapon = type;
+		pilot_press(ACTION_FIRE, 1);
+		frame();
+		pilot_press(ACTION_FIRE, 0);
+		EXPECT_EQ(ship->weapon, 0) << (int)type;
+		ASSERT_EQ(weapons_active, 1) << (int)type;
+		EXPECT_EQ(weapons[0].owner, ship);
+		if (type == 2) {
+			EXPECT_EQ(weapons[0].target, &game_state.ships[4]);
+		}
+	}
+	// Nothing held: FIRE does nothing.
+	weapons_active = 0;
+	pilot_press(ACTION_FIRE, 1);
+	frame();
+	EXPECT_EQ(weapons_active, 0);
+	weapons = nullptr;
 }
 
 TEST_F(PlayerPilot, LoopSoundsFollowSpeedThrustBrakesAndShield) {
