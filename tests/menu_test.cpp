@@ -50,15 +50,10 @@ void on_draw(menu_t *menu, int32_t data) { record(3, menu, data); }
 const char *const options3[] = {"LOW", "MID", "HIGH"};
 const char *const options1[] = {"ONLY"};
 
-class Menu : public testing::Test {
+class Menu : public UiFixtureTest {
 protected:
 	void SetUp() override {
-		textures = render_texture_count();
-		for (int s = 0; s < UI_SIZES_MAX; s++) {
-			saved_fonts[s] = ui_fonts[s].texture;
-		}
-		ui_fixture_fonts();
-		ui_scale_set(1);
+		UiFixtureTest::SetUp();
 		test_input_reset();
 		for (int32_t b : {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_BACK, KEY_SELECT, KEY_START, KEY_QUIT}) {
 			input_bind(INPUT_LAYER_SYSTEM, b, binding(b));
@@ -77,11 +72,7 @@ protected:
 		menu_show_back_hint = 0;
 	}
 	void TearDown() override {
-		render_frame_end();
-		render_texture_truncate(textures);
-		for (int s = 0; s < UI_SIZES_MAX; s++) {
-			ui_fonts[s].texture = saved_fonts[s];
-		}
+		UiFixtureTest::TearDown();
 		launcher_audio_core = saved_core;
 		sfx_nodes = saved_nodes;
 		sfx_sources_len = saved_sources;
@@ -149,8 +140,6 @@ protected:
 	sfx_t *saved_nodes = nullptr;
 	uint32_t saved_sources = 0;
 	uint8_t saved_core = 0;
-	uint16_t textures = 0;
-	uint16_t saved_fonts[UI_SIZES_MAX] = {};
 };
 
 const std::vector<uint32_t> NONE = {};

@@ -57,6 +57,30 @@ static inline void ui_fixture_fonts(void) {
 	}
 }
 
+// Each test draws with the test fonts at scale 1 and leaves the textures
+// and fonts as it found them.
+class UiFixtureTest : public testing::Test {
+protected:
+	void SetUp() override {
+		fixture_textures = render_texture_count();
+		for (int s = 0; s < UI_SIZES_MAX; s++) {
+			fixture_fonts[s] = ui_fonts[s].texture;
+		}
+		ui_fixture_fonts();
+		ui_scale_set(1);
+	}
+	void TearDown() override {
+		render_frame_end();
+		render_texture_truncate(fixture_textures);
+		for (int s = 0; s < UI_SIZES_MAX; s++) {
+			ui_fonts[s].texture = fixture_fonts[s];
+		}
+		ui_scale_set(1);
+	}
+	uint16_t fixture_textures = 0;
+	uint16_t fixture_fonts[UI_SIZES_MAX] = {};
+};
+
 struct ui_pixel_t {
 	int r, g, b;
 };

@@ -18,24 +18,14 @@ const testing::Environment *const ui_environment = testing::AddGlobalTestEnviron
 
 const rgba_t NEUTRAL = rgba(128, 128, 128, 255);
 
-class Ui : public testing::Test {
+class Ui : public UiFixtureTest {
 protected:
 	void SetUp() override {
-		textures = render_texture_count();
-		for (int s = 0; s < UI_SIZES_MAX; s++) {
-			saved_fonts[s] = ui_fonts[s].texture;
-		}
-		ui_fixture_fonts();
-		ui_scale_set(1);
+		UiFixtureTest::SetUp();
 		ui_fixture_clear();
 	}
 	void TearDown() override {
-		render_frame_end();
-		render_texture_truncate(textures);
-		for (int s = 0; s < UI_SIZES_MAX; s++) {
-			ui_fonts[s].texture = saved_fonts[s];
-		}
-		ui_scale_set(1);
+		UiFixtureTest::TearDown();
 		render_screen_set(vec2i(UI_SCREEN_W, UI_SCREEN_H));
 	}
 	// The glyph of each run of w units from x on, on row y: at its middle
@@ -53,8 +43,6 @@ protected:
 		}
 		EXPECT_EQ(ui_fixture_glyph_at(x + inset, y), -1) << "after the text at x " << x;
 	}
-	uint16_t textures = 0;
-	uint16_t saved_fonts[UI_SIZES_MAX] = {};
 };
 
 const int L = 11, A = 0, P = 15, ONE = 27, SPACE = -1;
