@@ -90,6 +90,15 @@ static void hull_build(test_model_t *m) {
 	model_finish(m);
 }
 
+// A single race of the slower class on the circuit, flown by the pilot.
+static void single_race_set(int32_t circuit, int32_t pilot) {
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.race_type = RACE_TYPE_SINGLE;
+	game_state.circuit = circuit;
+	game_state.pilot = pilot;
+	game_sequel_levels = 0;
+}
+
 // A ring of 40 sections of about 3140 units with the game state of a single
 // race of the slower class on the second circuit: start offset 16, so the
 // start line lies between sections 16 and 17.
@@ -108,10 +117,7 @@ protected:
 		pilot_tick(1.0 / 30.0);
 		launcher_enhanced = 0;
 		launcher_cockpit = 0;
-		game_state.race_class = RACE_CLASS_ZENTAR;
-		game_state.race_type = RACE_TYPE_SINGLE;
-		game_state.circuit = 1;
-		game_state.pilot = 0;
+		single_race_set(1, 0);
 		game_state.camera.update_func = NULL;
 		hull_build(&hull);
 		for (int i = 0; i < GAME_PILOTS_MAX; i++) {
@@ -1214,11 +1220,7 @@ TEST(ShipDisplay, TheGridOfAGeneratedCircuitWithShadows) {
 	launcher_enhanced = 1;
 	launcher_shadows = 1;
 	launcher_cockpit = 0;
-	game_state.race_class = RACE_CLASS_ZENTAR;
-	game_state.race_type = RACE_TYPE_SINGLE;
-	game_state.circuit = 0;
-	game_state.pilot = 2;
-	game_sequel_levels = 0;
+	single_race_set(0, 2);
 	ships_load();
 	track_load(content_circuits[0].settings[0].path);
 	srand(4);
