@@ -24,9 +24,10 @@ enum {
 	FACE_PAD_ACTIVE = 0x80,
 };
 
+// Flag 0x01 also marks the droid's waiting places and the rescue targets;
+// 0x20 marks the sections of a side branch.
 enum {
 	SECTION_OUTLINE_TEST = 0x01,
-	SECTION_DROID_WAIT = 0x02,
 	SECTION_JUNCTION_END = 0x08,
 	SECTION_JUNCTION_START = 0x10,
 };

@@ -22,7 +22,6 @@ enum {
 	CIRCUITS_FACE_PAD_B = 0x08,
 	CIRCUITS_FACE_SPEED = 0x20,
 	CIRCUITS_SECTION_FLAG_1 = 0x01,     // the droid waits over it; the road outline is tested
-	CIRCUITS_SECTION_WAIT_BIT = 0x02,   // set beside flag 1 on the same sections
 	CIRCUITS_SECTION_JUNCTION_END = 0x08,
 	CIRCUITS_SECTION_JUNCTION_START = 0x10,
 	CIRCUITS_SECTION_BRANCH = 0x20,
@@ -766,7 +765,7 @@ static circuits_track_t circuits_track(const circuits_design_t &d, const circuit
 
 		uint16_t sflags = 0;
 		if (i % 8 == 4 && !in_branch_region(i)) {
-			sflags |= CIRCUITS_SECTION_FLAG_1 | CIRCUITS_SECTION_WAIT_BIT;
+			sflags |= CIRCUITS_SECTION_FLAG_1;
 		}
 		if (has_branch && i == m + 1) {
 			sflags |= CIRCUITS_SECTION_JUNCTION_START;
@@ -1075,10 +1074,15 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 			circuits_quad_flat(obj, q, SCENE_TEX_CROWD, neutral);
 		}
 		circuits_box(obj, cv_add(base, cv_mul(out, 2300)), e.right, e.f, 120, 2400, 1900, SCENE_TEX_CONCRETE, neutral);
-		circuits_vec_t roof_front = cv_add(base, cv(0, -2400, 0)), roof_back = cv_add(roof_front, cv_mul(out, 2400));
-		circuits_vec_t a = cv_mul(e.f, 2500);
+		// A roof on posts, sloping down to the back.
+		circuits_vec_t roof_front = cv_add(base, cv(0, -2500, 0)), roof_back = cv_add(base, cv_add(cv_mul(out, 2300), cv(0, -2200, 0)));
+		circuits_vec_t a = cv_mul(e.f, 2450);
 		circuits_vec_t roof[4] = {cv_sub(roof_back, a), cv_add(roof_back, a), cv_sub(roof_front, a), cv_add(roof_front, a)};
-		circuits_quad_flat(obj, roof, SCENE_TEX_BANNER, neutral);
+		circuits_quad_flat(obj, roof, SCENE_TEX_METAL, circuits_shade(pal.accent, 0.6));
+		for (int post = -1; post <= 1; post++) {
+			circuits_vec_t foot = cv_add(base, cv_mul(e.f, post * 2300.0));
+			circuits_box(obj, foot, e.right, e.f, 50, 50, 2500, SCENE_TEX_METAL, neutral);
+		}
 		s.objects.push_back(obj);
 		s.taken.push_back(base);
 		stands++;
