@@ -626,8 +626,13 @@ TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
 		ship_t *player = &game_state.ships[game_state.pilot];
 		player->update_func = ship_cpu_init;
 
+		int forks = 0;
+		for (int i = 0; i < track_state.section_count; i++) {
+			track_section_t *j = track_state.sections[i].junction;
+			forks += j && (j->flags & SECTION_JUNCTION_START);
+		}
 		double finished[GAME_PILOTS_MAX] = {};
-		int done = 0, frames = 0, far_frames = 0;
+		int done = 0, frames = 0, far_frames = 0, branch_frames = 0;
 		int32_t order_at_end[GAME_PILOTS_MAX] = {};
 		for (; frames < frames_max && done < GAME_PILOTS_MAX; frames++) {
 			int player_lap = player->lap;
@@ -644,6 +649,7 @@ TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
 				ASSERT_NE(s->section, nullptr);
 				float d = vec3_distance(s->position, s->section->center);
 				far_frames += d > 3700;
+				branch_frames += (s->section->flags & 0x20) != 0;
 				ASSERT_LT(d, 20000.0f) << c.name << " class " << c.race_class << " ship " << i << " frame " << frames;
 				if (s->lap >= GAME_LAPS && finished[i] == 0) {
 					finished[i] = (frames + 1) * dt;
@@ -663,8 +669,13 @@ TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
 		std::sort(places.begin(), places.end());
 		EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << c.name << " class " << c.race_class;
 		EXPECT_LT(far_frames, frames) << c.name;
-		printf("%-16s class %d: three laps in %.1f to %.1f s, %d ship frames off the sections\n", c.name,
-			c.race_class, first, last, far_frames);
+		// Where the circuit forks, some ships took the branch route (its
+		// sections carry flag 0x20).
+		if (forks) {
+			EXPECT_GT(branch_frames, 0) << c.name;
+		}
+		printf("%-16s class %d: three laps in %.1f to %.1f s, %d ship frames off the sections, %d on a branch\n",
+			c.name, c.race_class, first, last, far_frames, branch_frames);
 		mem_hunk_release(mark);
 	}
 }
