@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <filesystem>
 #include <math.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "flavour.h"
 #include "korvane/camera.h"
 #include "korvane/content.h"
 #include "korvane/game.h"
@@ -23,6 +25,7 @@
 #include "korvane/ship_ai.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
+#include "korvane/weapon.h"
 #include "input.h"
 #include "mem.h"
 #include "platform.h"
@@ -31,6 +34,9 @@
 #include "system.h"
 #include "tests_common.h"
 #include "writers/writers.h"
+
+// The save as the program starts with it: its defaults.
+static const save_t save_at_start = save;
 
 // The end of a race and the championship, worked on the game state and
 // the save alone: no circuit is loaded.
@@ -42,7 +48,8 @@ protected:
 		mark = mem_hunk_mark();
 		ingame_menus_init();
 		game_state = game_state_t{};
-		save = save_t{};
+		save = save_at_start;
+		save.is_dirty = 0;
 		game_sequel_levels = 0;
 		game_scene_next = GAME_SCENE_NONE;
 		race_menu = nullptr;
@@ -64,6 +71,7 @@ protected:
 	void TearDown() override {
 		game_scene_next = GAME_SCENE_NONE;
 		game_sequel_levels = 0;
+		save = save_at_start;
 		mem_hunk_release(mark);
 	}
 
@@ -328,61 +336,6 @@ TEST_F(RaceEnd, TheChampionshipGoesOnToTheNextCircuitOrEnds) {
 	}
 }
 
-// A ring circuit of the track writers (no scenery): sections of 4 faces, a
-// wall, two road halves and a wall, 1000 apart round a circle, pads on
-// three sections and every tenth section flagged.
-static void ring_circuit_write(const std::string &folder) {
-	const int32_t n = 96;
-	const double radius = n * 1000 / (2 * M_PI);
-	std::vector<track_write_vertex_t> v;
-	for (int32_t i = 0; i < n; i++) {
-		double a = 2 * M_PI * i / n;
-		double rx = sin(a), rz = cos(a);
-		auto at = [&](double offset, int32_t y) {
-			return track_write_vertex_t{{(int32_t)((radius + offset) * rx), y, (int32_t)((radius + offset) * rz)}};
-		};
-		v.push_back(at(1200, 0));     // 5i: outer edge
-		v.push_back(at(1200, -600));  // 5i + 1: outer wall top
-		v.push_back(at(0, 0));        // 5i + 2: centre line
-		v.push_back(at(-1200, 0));    // 5i + 3: inner edge
-		v.push_back(at(-1200, -600)); // 5i + 4: inner wall top
-	}
-	std::vector<track_write_face_t> f;
-	std::vector<track_write_section_t> s;
-	for (int32_t i = 0; i < n; i++) {
-		int16_t x = (int16_t)(5 * i), y = (int16_t)(5 * ((i + 1) % n));
-		double a = 2 * M_PI * (i + 0.5) / n;
-		int16_t nx = (int16_t)(4096 * sin(a)), nz = (int16_t)(4096 * cos(a));
-		uint8_t pad_a = i % 24 == 20 ? FACE_WEAPON_PAD_A : 0;
-		uint8_t speed = i % 24 == 8 ? FACE_SPEED_PAD : 0;
-		f.push_back({{x, (int16_t)(x + 1), (int16_t)(y + 1), y}, {(int16_t)-nx, 0, (int16_t)-nz}, 1, 0, {128, 128, 128}});
-		f.push_back({{(int16_t)(x + 2), x, y, (int16_t)(y + 2)}, {0, -4096, 0}, 0, (uint8_t)(FACE_TRACK | pad_a), {128, 128, 128}});
-		f.push_back({{(int16_t)(x + 3), (int16_t)(x + 2), (int16_t)(y + 2), (int16_t)(y + 3)}, {0, -4096, 0}, 0, (uint8_t)(FACE_TRACK | speed), {128, 128, 128}});
-		f.push_back({{(int16_t)(y + 3), (int16_t)(y + 4), (int16_t)(x + 4), (int16_t)(x + 3)}, {nx, 0, nz}, 1, 0, {128, 128, 128}});
-		int32_t c0 = 5 * i + 2, c1 = 5 * ((i + 1) % n) + 2;
-		s.push_back({-1, (i + n - 1) % n, (i + 1) % n,
-			{(v[c0].xyz[0] + v[c1].xyz[0]) / 2, 0, (v[c0].xyz[2] + v[c1].xyz[2]) / 2},
-			8, (int16_t)(4 * i), 4, (uint16_t)(i % 10 == 0 ? SECTION_OUTLINE_TEST : 0), (int16_t)i});
-	}
-	std::vector<uint16_t> road(32 * 32), wall(32 * 32);
-	for (int32_t p = 0; p < 32 * 32; p++) {
-		int32_t px = p % 32, py = p / 32;
-		road[p] = px == 0 || px == 31 ? tim_colour(230, 230, 230) : (py / 4) % 2 ? tim_colour(70, 70, 80) : tim_colour(60, 60, 70);
-		wall[p] = py < 4 ? tim_colour(230, 40, 40) : tim_colour(40, 60, 120);
-	}
-	std::vector<track_write_tiles_t> tiles(2);
-	for (int32_t k = 0; k < 16; k++) {
-		tiles[0].tiles[k] = 0;
-		tiles[1].tiles[k] = 1;
-	}
-	std::filesystem::create_directories(folder);
-	bytes_write_file(folder + "library.ttf", track_write_tiles(tiles));
-	bytes_write_file(folder + "library.cmp", cmp_write({tim_write_direct(32, 32, road), tim_write_direct(32, 32, wall)}));
-	bytes_write_file(folder + "track.trv", track_write_vertices(v));
-	bytes_write_file(folder + "track.trf", track_write_faces(f));
-	bytes_write_file(folder + "track.trs", track_write_sections(s));
-}
-
 // The race scene as the game runs it: a real start-up on the generated data
 // folder, the game state set as the menus leave it, scene 5 requested, and
 // frames driven with a game clock of fixed ticks.
@@ -396,13 +349,15 @@ protected:
 		test_platform_paths();
 		platform_perf_frequency = SDL_GetPerformanceFrequency();
 	}
+	// Small, so that the software rasteriser keeps the tests quick.
+	virtual int window_width() { return 320; }
 	void SetUp() override {
-		if (!test_game_window_open(1280, 720)) {
+		save = save_at_start;
+		if (!test_game_window_open(window_width(), window_width() * 9 / 16)) {
 			GTEST_SKIP() << "no display";
 		}
 		env.data = test_data_dir();
 		ASSERT_FALSE(env.data.empty());
-		ring_circuit_write(env.data + "korvane/track02/");
 		path_assets = env.data.c_str();
 		path_userdata = env.data.c_str();
 		env.mark = mem_hunk_mark();
@@ -416,6 +371,9 @@ protected:
 		save.is_dirty = 0;
 		save.fullscreen = 0;
 		race_credits_shown = 0;
+		race_end_text = RACE_END_TEXT_NONE;
+		race_menu = nullptr;
+		race_paused = 0;
 		now = platform_clock();
 		system_clock_step(now);
 
@@ -565,7 +523,12 @@ TEST_F(RaceScene, StartsBehindTheShipWithTheRaceResultsCleared) {
 	EXPECT_FLOAT_EQ(game_state.camera.angles.y, ship->angles.y);
 }
 
-TEST_F(RaceScene, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
+// The window of the launcher's default resolution, for a picture.
+class RaceShot : public RaceScene {
+	int window_width() override { return 1280; }
+};
+
+TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
 	enter_race();
 	frames(45);
 	// The shot is taken of the frame just drawn, before it is shown.
@@ -750,4 +713,208 @@ TEST_F(RaceScene, ATimeTrialLeavesThePadsDark) {
 	for (int32_t i = 0; i < track_state.pickups_len; i++) {
 		EXPECT_TRUE(track_state.pickups[i].face->flags & FACE_PAD_ACTIVE) << i;
 	}
+}
+
+// What a whole race run by the computer pilots leaves to check.
+struct whole_race_t {
+	int32_t frames;
+	float worst_distance;   // ship from its section's centre
+	int32_t bad_frames;     // a position not a number or a section off the track
+	bool player_finished;
+	int32_t race_position;  // the player's at its finish
+	bool ranks_in_order;    // the race ranks at the finish follow progress
+	int32_t weapons_most;   // live weapons in the busiest frame
+};
+
+// Flies the loaded race with the player's ship under the computer pilot
+// until every ship has done three laps (or the time bound is reached),
+// updating without drawing.
+static whole_race_t fly_whole_race(double &now, double seconds_max) {
+	whole_race_t r = {0, 0, 0, false, 0, false, 0};
+	ship_cpu_init(&game_state.ships[game_state.pilot]);
+	const double tick = 1.0 / 30.0;
+	for (; r.frames < seconds_max / tick; r.frames++) {
+		ship_t *player = &game_state.ships[game_state.pilot];
+		bool was_racing = player->flags & SHIP_RACING;
+		now += tick;
+		system_clock_step(now);
+		race_update_objects();
+		input_clear();
+		r.weapons_most = std::max(r.weapons_most, weapons_active);
+
+		bool all_done = true;
+		for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+			ship_t *ship = &game_state.ships[i];
+			vec3_t p = ship->position;
+			ptrdiff_t index = ship->section - track_state.sections;
+			if (isnan(p.x) || isnan(p.y) || isnan(p.z) || !ship->section || index < 0 || index >= track_state.section_count) {
+				r.bad_frames++;
+				continue;
+			}
+			r.worst_distance = std::max(r.worst_distance, vec3_distance(p, ship->section->center));
+			all_done = all_done && ship->lap >= GAME_LAPS;
+		}
+
+		if (was_racing && !(player->flags & SHIP_RACING)) {
+			r.player_finished = true;
+			r.race_position = game_state.race_position;
+			r.ranks_in_order = true;
+			for (int32_t i = 0; i + 1 < GAME_PILOTS_MAX; i++) {
+				if (game_state.ships[game_state.race_ranks[i].pilot].progress < game_state.ships[game_state.race_ranks[i + 1].pilot].progress) {
+					r.ranks_in_order = false;
+				}
+			}
+		}
+		if (all_done && r.player_finished) {
+			break;
+		}
+	}
+	return r;
+}
+
+TEST_F(RaceScene, EveryGeneratedCircuitIsFlownForThreeLapsByEveryShip) {
+	game_state.race_type = RACE_TYPE_SINGLE;
+	for (int32_t set = 0; set < 2; set++) {
+		int32_t circuits = set ? CONTENT_CIRCUITS_SEQUEL : CONTENT_CIRCUITS;
+		for (int32_t circuit = 0; circuit < circuits; circuit++) {
+			for (int32_t race_class = 0; race_class < RACE_CLASSES_MAX; race_class++) {
+				const circuit_t *c = set ? &content_circuits_sequel[circuit] : &content_circuits[circuit];
+				SCOPED_TRACE(c->settings[race_class].path);
+				game_sequel_levels = (uint8_t)set;
+				game_state.circuit = circuit;
+				game_state.race_class = race_class;
+				game_state.pilot = (circuit + race_class) % GAME_PILOTS_MAX;
+				srand(7 + circuit);
+				enter_race();
+
+				whole_race_t r = fly_whole_race(now, 900);
+				EXPECT_EQ(r.bad_frames, 0);
+				EXPECT_TRUE(r.player_finished);
+				EXPECT_TRUE(r.ranks_in_order);
+				EXPECT_GE(r.race_position, 1);
+				EXPECT_LE(r.race_position, GAME_PILOTS_MAX);
+				// Ships keep to their sections: no ship ever far off the road.
+				EXPECT_LT(r.worst_distance, 8000);
+				// Three laps for all in well under the bound.
+				EXPECT_LT(r.frames * (1.0 / 30.0), 600);
+				for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+					EXPECT_GE(game_state.ships[i].lap, GAME_LAPS) << "ship " << i;
+				}
+				printf("%s class %d: %.0f s, player %d, worst distance %.0f\n", c->settings[race_class].path, race_class,
+					r.frames / 30.0, r.race_position, r.worst_distance);
+			}
+		}
+	}
+}
+
+// The player's ship, last on the grid, is flown by a computer pilot set to
+// twice the pole ship's target speed, as a good player would fly it: the
+// rivals set their pace by the player's, press it and fire at it, and
+// would otherwise always win.
+static void fly_like_the_pole(void) {
+	ship_t *player = &game_state.ships[game_state.pilot];
+	for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+		ship_t *pole = &game_state.ships[i];
+		if (pole->race_position == 1) {
+			player->pilot_target_speed = pole->pilot_target_speed * 2;
+			player->pilot_acceleration = pole->pilot_acceleration * 2;
+			player->catch_up_timer = pole->catch_up_timer;
+		}
+	}
+}
+
+TEST_F(RaceScene, AWholeChampionshipAdvancesCircuitByCircuitToItsEnd) {
+	game_state.race_type = RACE_TYPE_CHAMPIONSHIP;
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.highscore_tab = HIGHSCORE_TAB_RACE;
+	game_state.circuit = 0;
+	game_state.pilot = 2;
+	save.has_faster_class = 0;
+	save.has_bonus_circuit = 0;
+	game_championship_reset();
+	float lap_records[SAVE_CIRCUITS];
+	for (int32_t c = 0; c < SAVE_CIRCUITS; c++) {
+		lap_records[c] = save.highscores[RACE_CLASS_ZENTAR][c][HIGHSCORE_TAB_RACE].lap_record;
+	}
+	srand(11);
+
+	game_request_scene(GAME_SCENE_RACE);
+	int32_t races = 0, circuits_done = 0;
+	int32_t weapons_seen = 0;
+	while (races < 20 && race_end_text == RACE_END_TEXT_NONE) {
+		frame();
+		ASSERT_EQ(game_scene_current, GAME_SCENE_RACE);
+		int32_t circuit = game_state.circuit;
+		races++;
+		fly_like_the_pole();
+		whole_race_t r = fly_whole_race(now, 900);
+		ASSERT_TRUE(r.player_finished) << "circuit " << circuit;
+		EXPECT_EQ(r.bad_frames, 0);
+		weapons_seen = std::max(weapons_seen, r.weapons_most);
+		ASSERT_NE(race_menu, nullptr);
+
+		// What the result pages would do: on to the next circuit, or a
+		// retry that costs a life.
+		if (game_state.race_position <= 3) {
+			EXPECT_LT(game_state.race_position, 4);
+			circuits_done++;
+			race_advance_championship();
+			if (race_end_text == RACE_END_TEXT_NONE) {
+				EXPECT_EQ(game_state.circuit, circuit + 1);
+				EXPECT_EQ(game_scene_next, GAME_SCENE_RACE);
+			}
+		} else {
+			int32_t lives = game_state.lives;
+			race_restart(nullptr);
+			ASSERT_EQ(game_state.lives, lives - 1);
+			ASSERT_GT(game_state.lives, 0) << "game over on circuit " << circuit << " in place " << r.race_position;
+			fly_like_the_pole();
+			frames(5);
+		}
+	}
+	EXPECT_EQ(circuits_done, 6);
+	EXPECT_EQ(game_state.circuit, 5);
+	EXPECT_EQ(race_end_text, RACE_END_TEXT_FASTER_CLASS);
+	EXPECT_EQ(race_menu_undimmed, 1);
+	EXPECT_EQ(save.has_faster_class, 1);
+	EXPECT_EQ(save.has_bonus_circuit, 0);
+
+	// The championship's table holds everyone once, with the points of six
+	// races: 27 for each place, 162 in all (plus retries' points).
+	uint32_t pilots = 0;
+	int32_t points = 0;
+	for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+		pilots |= 1u << game_state.championship_ranks[i].pilot;
+		points += game_state.championship_ranks[i].points;
+		if (i > 0) {
+			EXPECT_GE(game_state.championship_ranks[i - 1].points, game_state.championship_ranks[i].points);
+		}
+	}
+	EXPECT_EQ(pilots, 0xffu);
+	EXPECT_EQ(points % 27, 0);
+	EXPECT_GE(points, 6 * 27);
+
+	// The lap records of the six circuits are the computer's laps where they
+	// were better, and the save is written at the end of this frame.
+	EXPECT_EQ(save.is_dirty, 1);
+	int32_t records = 0;
+	for (int32_t c = 0; c < 6; c++) {
+		float record = save.highscores[RACE_CLASS_ZENTAR][c][HIGHSCORE_TAB_RACE].lap_record;
+		EXPECT_LE(record, lap_records[c]);
+		records += record < lap_records[c];
+	}
+	EXPECT_EQ(save.highscores[RACE_CLASS_ZENTAR][6][HIGHSCORE_TAB_RACE].lap_record, lap_records[6]);
+	// The rivals fired at the leading player on the way.
+	EXPECT_GT(weapons_seen, 0);
+	printf("%d races, %d new lap records, up to %d weapons at once\n", races, records, weapons_seen);
+	frame();
+	EXPECT_EQ(save.is_dirty, 0);
+	std::vector<uint8_t> file = test_read_file(env.data + FLAVOUR_SAVE_FILE);
+	ASSERT_EQ(file.size(), (size_t)SAVE_BYTES);
+	save_t saved = save;
+	save = save_t{};
+	ASSERT_EQ(save_read(file.data(), (uint32_t)file.size()), 1);
+	EXPECT_EQ(save.has_faster_class, 1);
+	EXPECT_EQ(save.highscores[RACE_CLASS_ZENTAR][0][HIGHSCORE_TAB_RACE].lap_record, saved.highscores[RACE_CLASS_ZENTAR][0][HIGHSCORE_TAB_RACE].lap_record);
+	save = saved;
 }
