@@ -649,6 +649,19 @@ TEST_F(PlayerPilot, WrongWayJustPastAMarkedSectionIsPushedOn) {
 	EXPECT_GT(vec3_dot(ship->velocity, push), 0.9f * vec3_dot(push, push));
 }
 
+// Steering towards the centre of the section three ahead, with the yaw
+// rate as damping and an air brake on the inside of a sharp turn.
+static void scripted_steering(ship_t *ship) {
+	track_section_t *ahead = ship->section->next->next->next;
+	vec3_t d = vec3_sub(ahead->center, ship->position);
+	float error = ship_cpu_wrap_angle(-atan2f(d.x, d.z) - ship->angles.y) - 0.3f * ship->angular_velocity.y;
+	float steer = fminf(1.0f, fabsf(error) * 4);
+	pilot_press(ACTION_LEFT, error > 0 ? steer : 0);
+	pilot_press(ACTION_RIGHT, error < 0 ? steer : 0);
+	pilot_press(ACTION_BRAKE_LEFT, error > 0.35f ? 1 : 0);
+	pilot_press(ACTION_BRAKE_RIGHT, error < -0.35f ? 1 : 0);
+}
+
 // A scripted player flies every generated circuit in a time trial: thrust
 // held from the countdown on (a jumped start), steering towards the centre
 // of the section three ahead with the yaw rate as damping, an air brake on
@@ -666,14 +679,7 @@ TEST(PlayerCircuits, AScriptedPlayerFinishesALapOfEveryCircuit) {
 		int frames = 0, rescues = 0, wall_frames = 0;
 		double lap_time = 0;
 		for (; frames < frames_max && ship->lap < 1; frames++) {
-			track_section_t *ahead = ship->section->next->next->next;
-			vec3_t d = vec3_sub(ahead->center, ship->position);
-			float error = ship_cpu_wrap_angle(-atan2f(d.x, d.z) - ship->angles.y) - 0.3f * ship->angular_velocity.y;
-			float steer = fminf(1.0f, fabsf(error) * 4);
-			pilot_press(ACTION_LEFT, error > 0 ? steer : 0);
-			pilot_press(ACTION_RIGHT, error < 0 ? steer : 0);
-			pilot_press(ACTION_BRAKE_LEFT, error > 0.35f ? 1 : 0);
-			pilot_press(ACTION_BRAKE_RIGHT, error < -0.35f ? 1 : 0);
+			scripted_steering(ship);
 			ship_update_t before = ship->update_func;
 			float impact = ship->impact_timer;
 			pilot_race_frame(dt);
@@ -692,5 +698,53 @@ TEST(PlayerCircuits, AScriptedPlayerFinishesALapOfEveryCircuit) {
 			rescues);
 		mem_hunk_release(mark);
 	}
+	test_input_reset();
+}
+
+// A single race against seven rivals: the scripted player's third lap ends
+// the race, and from the next frame on the computer flies the ship on, at
+// the values the race end gave it.
+TEST(PlayerCircuits, TheRaceEndHandsTheScriptedShipToTheComputer) {
+	const double dt = 1.0 / 30.0;
+	pilot_input_setup();
+	void *mark = mem_hunk_mark();
+	srand(8);
+	ASSERT_TRUE(pilot_circuit_race_setup(pilot_circuits()[0], RACE_TYPE_SINGLE)) << "no data folder";
+	ship_t *ship = &game_state.ships[game_state.pilot];
+	pilot_press(ACTION_THRUST, 1);
+	int frames = 0;
+	for (; frames < (int)(400 / dt) && ship->lap < GAME_LAPS; frames++) {
+		scripted_steering(ship);
+		pilot_race_frame(dt);
+		input_clear();
+	}
+	ASSERT_EQ(ship->lap, GAME_LAPS) << "after " << frames * dt << " s";
+	EXPECT_FALSE(ship->flags & SHIP_RACING);
+	EXPECT_EQ(ship->update_func, ship_pilot_race);
+	EXPECT_GT(game_state.race_position, 0);
+	for (int i = 0; i < GAME_LAPS; i++) {
+		EXPECT_GT(game_state.lap_times[game_state.pilot][i], 5.0f) << i;
+	}
+
+	// The keys no longer fly it.
+	pilot_press(ACTION_THRUST, 0);
+	pilot_race_frame(dt);
+	EXPECT_EQ(ship->update_func, ship_cpu_race);
+	int32_t positions[GAME_PILOTS_MAX];
+	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+		positions[i] = game_state.ships[i].race_position;
+	}
+	for (int i = 0; i < (int)(60 / dt) && ship->lap < GAME_LAPS + 1; i++) {
+		pilot_race_frame(dt);
+		ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z));
+	}
+	EXPECT_EQ(ship->lap, GAME_LAPS + 1);
+	EXPECT_EQ(ship->steering_offset_func, ship_cpu_offset_zero_b);
+	// The race order stays as it was at the end.
+	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+		EXPECT_EQ(game_state.ships[i].race_position, positions[i]);
+	}
+	printf("race ended after %.1f s in place %d\n", frames * dt, game_state.race_position);
+	mem_hunk_release(mark);
 	test_input_reset();
 }
