@@ -336,6 +336,33 @@ TEST_F(RaceEnd, TheChampionshipGoesOnToTheNextCircuitOrEnds) {
 	}
 }
 
+// A game state that no menu can leave ends the program naming the value.
+TEST_F(RaceEnd, AStateOutOfRangeEndsTheProgram) {
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	game_state.pilot = 8;
+	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Abort at .*race.cpp.*Pilot 8 out of range");
+	game_state.pilot = -1;
+	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Pilot -1 out of range");
+	game_state.pilot = 3;
+
+	game_state.highscore_tab = 2;
+	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Record of class 0, tab 2 out of range");
+	game_state.highscore_tab = HIGHSCORE_TAB_RACE;
+	game_state.race_class = 2;
+	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Record of class 2, tab 1 out of range");
+
+	// The first set has seven circuits, the second eight.
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.circuit = 7;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 7 out of range");
+	game_sequel_levels = 1;
+	game_state.circuit = 8;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 8 out of range");
+	game_state.circuit = 0;
+	game_state.race_class = -1;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Race class -1 out of range");
+}
+
 // The race scene as the game runs it: a real start-up on the generated data
 // folder, the game state set as the menus leave it, scene 5 requested, and
 // frames driven with a game clock of fixed ticks.
@@ -395,13 +422,18 @@ protected:
 		}
 	}
 
-	// One frame of the main loop, the game clock advanced by tick.
-	void frame(double tick = 1.0 / 30.0) {
+	// A frame's update and drawing, the game clock advanced by tick; the
+	// picture is left in the back buffer.
+	void frame_drawn(double tick = 1.0 / 30.0) {
 		now += tick;
 		system_clock_step(now);
 		render_frame_begin();
 		game_update();
 		render_frame_end();
+	}
+	// One frame of the main loop.
+	void frame(double tick = 1.0 / 30.0) {
+		frame_drawn(tick);
 		input_clear();
 		if (mem_temp_len() > 0) {
 			FAIL() << "temp memory held at the end of a frame";
@@ -531,12 +563,7 @@ class RaceShot : public RaceScene {
 TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
 	enter_race();
 	frames(45);
-	// The shot is taken of the frame just drawn, before it is shown.
-	now += 1.0 / 30.0;
-	system_clock_step(now);
-	render_frame_begin();
-	game_update();
-	render_frame_end();
+	frame_drawn();
 	std::vector<uint8_t> pixels = screenshot("race_chase");
 	input_clear();
 
@@ -825,13 +852,10 @@ static void fly_like_the_pole(void) {
 
 TEST_F(RaceScene, AWholeChampionshipAdvancesCircuitByCircuitToItsEnd) {
 	game_state.race_type = RACE_TYPE_CHAMPIONSHIP;
-	game_state.race_class = RACE_CLASS_ZENTAR;
-	game_state.highscore_tab = HIGHSCORE_TAB_RACE;
-	game_state.circuit = 0;
 	game_state.pilot = 2;
+	// A player who has unlocked nothing yet (the built-in save has it all).
 	save.has_faster_class = 0;
 	save.has_bonus_circuit = 0;
-	game_championship_reset();
 	float lap_records[SAVE_CIRCUITS];
 	for (int32_t c = 0; c < SAVE_CIRCUITS; c++) {
 		lap_records[c] = save.highscores[RACE_CLASS_ZENTAR][c][HIGHSCORE_TAB_RACE].lap_record;
