@@ -14,4 +14,7 @@
 // Writes bytes to root + name, creating the folders on the way.
 void gen_put(const std::string &root, const std::string &name, const bytes_t &b);
 
+// Every music track of both track tables and the intro track.
+void gen_music(const std::string &root);
+
 #endif
