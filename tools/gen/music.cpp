@@ -232,7 +232,7 @@ static music_mix_t music_render(const music_style_t &st) {
 	music_voice_t bass = {st.bass_wave, 0.5, 0.004f, 0.18f, 0.55f, 0.06f, 0.35f, 0.04f, 0.0f, 0.0f, 0.0f, 0.5f};
 	music_voice_t pad = {0, 0.5, 0.35f, 1.0f, 0.8f, 0.6f, 0.10f, 0.05f, 14.0f, 0.0f, 0.0f, 0.07f};
 	music_voice_t lead = {st.lead_wave, 0.3, 0.01f, 0.25f, 0.7f, 0.15f, st.brightness, 0.08f,
-		st.lead_wave == 0 ? 8.0f : 0.0f, st.lead_wave == 3 ? 0.006f : 0.002f, 0.15f, 0.16f};
+		st.lead_wave == 0 ? 8.0f : 0.0f, st.lead_wave == 3 ? 0.006f : 0.002f, 0.15f, 0.2f};
 	music_voice_t arp = {2, 0.2, 0.002f, 0.08f, 0.2f, 0.05f, 0.5f, 0.05f, 0.0f, 0.0f, -0.35f, 0.07f};
 
 	// Two phrases, A and B, varied on repeats: the ear hears a tune.
