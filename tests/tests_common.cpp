@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "input.h"
@@ -48,6 +49,19 @@ std::vector<std::string> test_split_lines(const std::string &text) {
 std::vector<uint8_t> test_read_file(const std::string &path) {
 	std::ifstream f(path, std::ios::binary);
 	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::vector<float> test_read_floats(const std::string &path) {
+	std::vector<uint8_t> bytes = test_read_file(path);
+	std::vector<float> floats(bytes.size() / 4);
+	memcpy(floats.data(), bytes.data(), floats.size() * 4);
+	return floats;
+}
+
+void test_use_disk_audio(const std::string &file) {
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+	setenv("SDL_DISKAUDIODELAY", "2", 1);
 }
 
 void test_platform_paths(void) {

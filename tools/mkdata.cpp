@@ -245,6 +245,7 @@ int main(int argc, char **argv) {
 	gen_menus(root);
 	mkdata_sound();
 	mkdata_intro_movie();
+	gen_music(root);
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;
