@@ -560,6 +560,20 @@ class RaceShot : public RaceScene {
 	int window_width() override { return 1280; }
 };
 
+// The share of the screenshot's lower half brighter than near black.
+static float lit_in_lower_half(const std::vector<uint8_t> &pixels) {
+	vec2i_t size;
+	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
+	int32_t lit = 0;
+	for (int32_t y = size.y / 2; y < size.y; y++) {
+		for (int32_t x = 0; x < size.x; x++) {
+			const uint8_t *p = &pixels[((size_t)y * size.x + x) * 4];
+			lit += p[0] + p[1] + p[2] > 60;
+		}
+	}
+	return (float)lit / (float)(size.x * (size.y - size.y / 2));
+}
+
 TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
 	enter_race();
 	frames(45);
@@ -568,18 +582,71 @@ TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
 	input_clear();
 
 	// The lower half, where the road lies, is not one flat colour.
-	vec2i_t size;
-	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-	int32_t lit = 0;
-	for (int32_t y = size.y / 2; y < size.y; y++) {
-		for (int32_t x = 0; x < size.x; x++) {
-			const uint8_t *p = &pixels[((size_t)y * size.x + x) * 4];
-			if (p[0] + p[1] + p[2] > 60) {
-				lit++;
-			}
+	EXPECT_GT(lit_in_lower_half(pixels), 0.25);
+}
+
+// Five seconds after the lights the field has drawn out along the road. The
+// picture looks from high behind the last ship down the road ahead, over the
+// rest of the field.
+TEST_F(RaceShot, DuringTheRaceTheShipsAreSpreadAlongTheTrack) {
+	game_state.circuit = 3;
+	game_state.pilot = 5;
+	srand(3);
+	enter_race();
+	ship_cpu_init(player());
+	const double tick = 1.0 / 30.0;
+	for (int32_t i = 0; i < 12 * 30; i++) {
+		now += tick;
+		system_clock_step(now);
+		race_update_objects();
+		input_clear();
+	}
+
+	ship_t *last = &game_state.ships[0];
+	int16_t first_progress = INT16_MIN;
+	for (ship_t &ship : game_state.ships) {
+		first_progress = std::max(first_progress, ship.progress);
+		if (ship.progress < last->progress) {
+			last = &ship;
 		}
 	}
-	EXPECT_GT(lit, size.x * size.y / 8);
+	// No longer a grid (its places lie within 12 sections).
+	EXPECT_GT(first_progress - last->progress, 15);
+
+	// The view: high over the sections behind the last ship, aimed at the
+	// road some way ahead of it.
+	track_section_t *behind = last->section->prev->prev->prev;
+	track_section_t *ahead = last->section;
+	for (int32_t i = 0; i < 14; i++) {
+		ahead = ahead->next;
+	}
+	camera_t *camera = &game_state.camera;
+	camera->position = vec3_add(behind->center, vec3(0, -1800, 0));
+	vec3_t along = vec3_sub(ahead->center, camera->position);
+	camera->angles = vec3(-atan2f(along.y, sqrtf(along.x * along.x + along.z * along.z)), -atan2f(along.x, along.z), 0);
+
+	render_frame_begin();
+	race_draw();
+	std::vector<uint8_t> pixels = screenshot("race_field_spread");
+	render_frame_end();
+
+	// Several ships ahead in the picture, strung out rather than a pack.
+	vec3_t heading;
+	camera_heading(&heading, camera);
+	std::vector<float> depths;
+	for (const ship_t &ship : game_state.ships) {
+		vec3_t to = vec3_sub(ship.position, camera->position);
+		float depth = vec3_dot(to, heading);
+		if (depth > 0 && depth / vec3_len(to) > cosf(0.45f)) {
+			depths.push_back(depth);
+		}
+	}
+	ASSERT_GE(depths.size(), 3u);
+	std::sort(depths.begin(), depths.end());
+	EXPECT_GT(depths.back() - depths.front(), 3000);
+
+	// Road and ships fill most of the lower half.
+	EXPECT_GT(lit_in_lower_half(pixels), 0.25);
 }
 
 TEST_F(RaceScene, StartPausesAndQuitResumes) {
