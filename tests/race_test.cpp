@@ -576,7 +576,9 @@ static float lit_in_lower_half(const std::vector<uint8_t> &pixels) {
 
 TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
 	enter_race();
-	frames(45);
+	// Late in the countdown, when the rescue droid has lifted away from
+	// over the grid.
+	frames(135);
 	frame_drawn();
 	std::vector<uint8_t> pixels = screenshot("race_chase");
 	input_clear();
