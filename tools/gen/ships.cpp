@@ -277,6 +277,23 @@ static void gen_thruster(gen_ship_t &s, float x, float y, float r) {
 	static constexpr float back[3] = {0, 0, -1};
 	gen_turn_to(p, s.o.vertices, back);
 	s.o.primitives.push_back(p);
+
+	// The nozzle's hot core, a little behind the housing. It carries no
+	// exhaust flag: the flames come from the main engine alone.
+	float g = r * 0.6f;
+	int glow[4] = {gen_vertex(s, x - g, y - g, z - 2), gen_vertex(s, x + g, y - g, z - 2), gen_vertex(s, x - g, y + g, z - 2), gen_vertex(s, x + g, y + g, z - 2)};
+	prm_write_primitive_t core = {};
+	core.type = 4;
+	core.texture = GEN_TEXTURE_GLOW;
+	static constexpr uint8_t uv[4][2] = {{0, 0}, {31, 0}, {0, 31}, {31, 31}};
+	for (int i = 0; i < 4; i++) {
+		core.vertices[i] = (uint16_t)glow[i];
+		core.uv[i][0] = uv[i][0];
+		core.uv[i][1] = uv[i][1];
+	}
+	core.colours[0][0] = core.colours[0][1] = core.colours[0][2] = 128;
+	gen_turn_to(core, s.o.vertices, back);
+	s.o.primitives.push_back(core);
 }
 
 static prm_write_object_t gen_ship_model(int ship) {
