@@ -424,6 +424,24 @@ TEST_F(MainMenu, CircuitPagesOfThePlainVersionDraw) {
 	EXPECT_EQ(game_scene_current, GAME_SCENE_MAIN_MENU);
 }
 
+// The second set's circuit models turn about the upright at eye level on
+// their page: each must stand up far enough to show its outline, not lie
+// flat and be seen edge on.
+TEST_F(MainMenu, TheSecondSetsCircuitModelsStandUpToTheViewer) {
+	enter();
+	for (int32_t i = 0; i < CONTENT_CIRCUITS_SEQUEL; i++) {
+		const object_t *o = main_menu_assets.sequel_circuit_models[i];
+		ASSERT_NE(o, nullptr);
+		ASSERT_GT(o->vertices_len, 0);
+		vec3_t lo = o->vertices[0], hi = o->vertices[0];
+		for (int32_t v = 0; v < o->vertices_len; v++) {
+			lo = vec3(fminf(lo.x, o->vertices[v].x), fminf(lo.y, o->vertices[v].y), fminf(lo.z, o->vertices[v].z));
+			hi = vec3(fmaxf(hi.x, o->vertices[v].x), fmaxf(hi.y, o->vertices[v].y), fmaxf(hi.z, o->vertices[v].z));
+		}
+		EXPECT_GT(hi.y - lo.y, 0.4f * fmaxf(hi.x - lo.x, hi.z - lo.z)) << "circuit " << i;
+	}
+}
+
 using MainMenuDeathTest = MainMenu;
 
 // A models file with nine objects where ten are taken.
