@@ -385,9 +385,12 @@ static prm_write_object_t gen_ship_model(int ship) {
 }
 
 // The collision hull: a box around the ship from the tail plate to near
-// the nose, as wide as most of the wing span. Its first four vertices are
-// the corners of its top, whose edges the game tests against the other
-// ship's triangles; the faces are flat triangles turned outward.
+// the nose, as wide as most of the wing span; the faces are flat triangles
+// turned outward. The game tests the edges between the first four vertices
+// against the other ship's triangles: they are the corners of the box's
+// middle layer, half way between its top and bottom, so that they meet the
+// other box's flanks, nose and tail whether this ship flies a little
+// higher or lower than the other. The box's own corners follow them.
 static prm_write_object_t gen_collision_model(int ship) {
 	const gen_team_look_t &t = gen_team_looks[ship / 2];
 	prm_write_object_t o = {};
@@ -395,7 +398,8 @@ static prm_write_object_t gen_collision_model(int ship) {
 	snprintf(name, sizeof(name), "col%d", ship);
 	o.name = name;
 	int16_t x = (int16_t)(t.span * 0.8f), front = (int16_t)(t.nose - 40), back = GEN_REAR_Z;
-	for (int16_t y : {(int16_t)-110, (int16_t)50}) {
+	const int16_t top = -110, bottom = 50, middle = (top + bottom) / 2;
+	for (int16_t y : {middle, top, bottom}) {
 		for (int16_t z : {front, back}) {
 			for (int16_t sx : {(int16_t)-x, x}) {
 				o.vertices.push_back({sx, y, z});
@@ -404,9 +408,9 @@ static prm_write_object_t gen_collision_model(int ship) {
 	}
 	// Top, bottom, front, back, left, right; the back and front in colours
 	// of their own so that a view shows which side it sees.
-	static constexpr int quads[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}};
+	static constexpr int quads[6][4] = {{4, 5, 6, 7}, {8, 9, 10, 11}, {4, 5, 8, 9}, {6, 7, 10, 11}, {4, 6, 8, 10}, {5, 7, 9, 11}};
 	static constexpr uint8_t colours[6][3] = {{96, 96, 96}, {48, 48, 48}, {40, 110, 40}, {120, 40, 40}, {72, 72, 88}, {72, 72, 88}};
-	const float centre[3] = {0, -30, (front + back) / 2.0f};
+	const float centre[3] = {0, (float)middle, (front + back) / 2.0f};
 	for (int f = 0; f < 6; f++) {
 		const int *q = quads[f];
 		int corners[2][3] = {{q[0], q[1], q[2]}, {q[2], q[1], q[3]}};
