@@ -960,7 +960,7 @@ struct rescue_t {
 	bool camera_on_droid;  // the droid's view while it carries the ship
 	double to_hook;        // seconds from the call to the hook
 	double to_release;     // seconds from the hook to the ship flying on
-	bool back_on_road;     // the ship released over a waiting place, near the road
+	bool back_on_road;     // the ship released over or just past a waiting place, near the road
 	bool droid_waits;      // the droid back at its waiting place, its loop silent
 };
 
@@ -1018,8 +1018,16 @@ static rescue_t push_off_the_road_and_rescue(double &now) {
 		return r;
 	}
 	r.to_release = system_time() - t0;
-	r.back_on_road = ship->update_func == ship_pilot_race && !(ship->flags & SHIP_CARRIED) &&
-		(ship->section->flags & SECTION_OUTLINE_TEST) && vec3_distance(ship->position, ship->section->center) < 3000;
+	// The rescue target starts over a waiting place and creeps on along the
+	// road while the droid tows the ship, so the ship is let go over that
+	// waiting place or a few sections past it.
+	bool past_waiting_place = false;
+	track_section_t *s = ship->section;
+	for (int32_t i = 0; i < 4 && !past_waiting_place; i++, s = s->prev) {
+		past_waiting_place = (s->flags & SECTION_OUTLINE_TEST) != 0;
+	}
+	r.back_on_road = ship->update_func == ship_pilot_race && !(ship->flags & SHIP_CARRIED) && past_waiting_place &&
+		vec3_distance(ship->position, ship->section->center) < 3000;
 	// The droid leaves the ship in the frame after the ship is let go.
 	fly_until(now, 1, [] { return false; });
 	r.droid_waits = droid->update_func == droid_state_hover && (droid->section->flags & SECTION_OUTLINE_TEST) &&
