@@ -5,6 +5,7 @@
 // few objects.
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <filesystem>
 #include <string.h>
@@ -406,22 +407,50 @@ TEST_F(MainMenu, TeamVoicesWithTheEnhancedVersionAndTheWavEngineOnly) {
 	}
 }
 
+// Pixels of the back buffer that are not black in a rectangle (x, y from
+// the top left).
+static int lit_pixels(int x0, int y0, int x1, int y1) {
+	std::vector<uint8_t> px((size_t)320 * 240 * 4);
+	glReadBuffer(GL_BACK);
+	glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+	int n = 0;
+	for (int y = y0; y < y1; y++) {
+		for (int x = x0; x < x1; x++) {
+			const uint8_t *p = &px[((size_t)(239 - y) * 320 + x) * 4];
+			n += (p[0] | p[1] | p[2]) != 0;
+		}
+	}
+	return n;
+}
+
 // The plain version's circuit page shows the HD preview in its own smaller
-// frame; the second set's shows nothing there. Both draw without aborting.
-TEST_F(MainMenu, CircuitPagesOfThePlainVersionDraw) {
+// frame, 128 x 74 from (-64, -62) off the centre, for every circuit of the
+// first set; the second set's page shows nothing there. Drawn alone, on a
+// screen the size of the window.
+TEST_F(MainMenu, ThePlainVersionsCircuitPagesShowTheirPreviewsInTheSmallFrame) {
 	launcher_enhanced = 0;
 	enter();
+	ui_scale_set(1);
 	for (uint8_t set : {0, 1}) {
-		game_sequel_levels = set;
-		game_state.race_type = RACE_TYPE_SINGLE;
-		main_menu_select_pilot(menu(), 0);
-		for (int32_t i = 0; i < top()->entries_len; i++) {
-			frame();
-			press(BUTTON_DOWN);
+		for (int32_t i = 0; i < (set ? CONTENT_CIRCUITS_SEQUEL : CONTENT_CIRCUITS); i++) {
+			render_frame_begin();
+			render_screen_set(vec2i(320, 240));
+			if (set) {
+				main_menu_draw_sequel_circuit(menu(), i);
+			} else {
+				main_menu_draw_circuit(menu(), i);
+			}
+			render_frame_end();
+			int inside = lit_pixels(160 - 64 + 2, 120 - 62 + 2, 160 + 64 - 2, 120 + 12 - 2);
+			int all = lit_pixels(0, 0, 320, 240);
+			if (set) {
+				EXPECT_EQ(all, 0) << "circuit " << i;
+			} else {
+				EXPECT_GT(inside, 124 * 70 * 95 / 100) << "circuit " << i;
+				EXPECT_LE(all, 128 * 74) << "circuit " << i;
+			}
 		}
-		menu_pop(menu());
 	}
-	EXPECT_EQ(game_scene_current, GAME_SCENE_MAIN_MENU);
 }
 
 // The second set's circuit models turn about the upright at eye level on
