@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <filesystem>
 #include <string.h>
 #include <string>
@@ -112,8 +113,8 @@ protected:
 		return ids;
 	}
 
-	void frame() {
-		now += 1.0 / 60.0;
+	void frame(double tick = 1.0 / 60.0) {
+		now += tick;
 		system_clock_step(now);
 		render_frame_begin();
 		game_update();
@@ -469,6 +470,87 @@ TEST_F(MainMenu, TheSecondSetsCircuitModelsStandUpToTheViewer) {
 		}
 		EXPECT_GT(hi.y - lo.y, 0.4f * fmaxf(hi.x - lo.x, hi.z - lo.z)) << "circuit " << i;
 	}
+}
+
+// Seconds from the cycle time to a moment just inside the next slow-blink
+// window (which opens at every whole 3 s).
+static double seconds_to_slow_blink(void) {
+	double t = fmod(system_cycle_time() + 60.0, 3.0);
+	return 3.0 - t + 0.001;
+}
+
+// The carousel ship slides in at 100 units a frame, waits at the centre
+// until a frame falls into the slow blink, slides out, and the next ship
+// record follows, 7 wrapping to 0.
+TEST_F(MainMenu, TheCarouselShipWaitsAtTheCentreForTheSlowBlink) {
+	enter();
+	// Start just after a window, so that the frames below miss the next.
+	while (seconds_to_slow_blink() > 0.05) {
+		frame(std::min(0.05, seconds_to_slow_blink() - 0.02));
+	}
+	frame(seconds_to_slow_blink() + 0.01);
+	ASSERT_FALSE(main_menu_blink_slow());
+	main_menu_ship_x = -1600;
+	main_menu_ship_index = 7;
+	main_menu_ship_wait = 0;
+	for (int32_t i = 1; i <= 16; i++) {
+		frame();
+		EXPECT_EQ(main_menu_ship_x, -1600 + 100 * i);
+	}
+	EXPECT_EQ(main_menu_ship_wait, 1);
+	// A second of frames outside the window: it stays.
+	for (int32_t i = 0; i < 60; i++) {
+		frame();
+		ASSERT_FALSE(main_menu_blink_slow());
+		EXPECT_EQ(main_menu_ship_x, 0);
+	}
+	// Up to the window in frames that stay out of it, then one frame in it.
+	while (seconds_to_slow_blink() > 0.05) {
+		frame(std::min(0.04, seconds_to_slow_blink() - 0.01));
+		EXPECT_EQ(main_menu_ship_x, 0);
+	}
+	frame(seconds_to_slow_blink());
+	ASSERT_TRUE(main_menu_blink_slow());
+	EXPECT_EQ(main_menu_ship_x, 100);
+	EXPECT_EQ(main_menu_ship_wait, 0);
+	for (int32_t i = 0; i < 15; i++) {
+		frame();
+	}
+	EXPECT_EQ(main_menu_ship_x, 1600);
+	EXPECT_EQ(main_menu_ship_index, 7);
+	frame();
+	EXPECT_EQ(main_menu_ship_x, -1600);
+	EXPECT_EQ(main_menu_ship_index, 0);
+	main_menu_ship_x = 0;
+	main_menu_ship_wait = 0;
+}
+
+// The decoration slides 10 units in frames that fall into the fast blink
+// only, passes 0 without stopping, and at 5800 starts again from -5800
+// with the other model.
+TEST_F(MainMenu, TheDecorationSlidesInBlinkFramesAndSwapsModelsAtItsEnd) {
+	enter();
+	main_menu_deco_x = -20;
+	main_menu_deco_index = 0;
+	int32_t expected = -20;
+	for (int32_t i = 0; i < 40; i++) {
+		// Frames 1/40 s apart fall in and out of the 1/15 s blink cycle.
+		frame(1.0 / 40.0);
+		if (main_menu_blink()) {
+			expected += 10;
+		}
+		ASSERT_EQ(main_menu_deco_x, expected) << i;
+	}
+	EXPECT_GT(expected, 0);
+	EXPECT_LT(expected, 40 * 10);
+	main_menu_deco_x = 5800;
+	for (int32_t i = 0; i < 10 && main_menu_deco_x == 5800; i++) {
+		frame(1.0 / 40.0);
+	}
+	EXPECT_EQ(main_menu_deco_x, -5800);
+	EXPECT_EQ(main_menu_deco_index, 1);
+	main_menu_deco_x = -5800;
+	main_menu_deco_index = 0;
 }
 
 using MainMenuDeathTest = MainMenu;
