@@ -302,6 +302,13 @@ TEST_F(Droid, TheLampsPulseOnTheFirstTenTexturedPolygonsOnly) {
 				EXPECT_EQ(colours[c].a, 255) << "primitive " << k;
 			}
 		}
+		// Nothing was written past the primitives: the vertices that lie
+		// right after them in the hunk are still all at the origin.
+		for (int v = 0; v < droid_model->vertices_len; v++) {
+			EXPECT_EQ(droid_model->vertices[v].x, 0) << "vertex " << v;
+			EXPECT_EQ(droid_model->vertices[v].y, 0) << "vertex " << v;
+			EXPECT_EQ(droid_model->vertices[v].z, 0) << "vertex " << v;
+		}
 		EXPECT_FLOAT_EQ(droid->matrix.m[12], 10);
 		EXPECT_FLOAT_EQ(droid->matrix.m[14], 30);
 	}
