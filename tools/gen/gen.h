@@ -28,6 +28,9 @@ void gen_circuits(const std::string &root);
 // models, and the pilots' portraits (menus.cpp). Reads the circuits' track
 // files, so it runs after gen_circuits.
 void gen_menus(const std::string &root);
+// The HUD's speedometer dial, reticles and weapon icons (hud.cpp).
+void gen_hud(const std::string &root);
+
 // Every music track of both track tables and the intro track.
 void gen_music(const std::string &root);
 
