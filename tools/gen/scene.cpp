@@ -38,10 +38,10 @@ static void scene_colour(uint8_t out[4], double v) {
 }
 
 void gen_scene_aurora(prm_write_object_t &sky, uint16_t texture) {
-	// A wavy arc over a third of the horizon.
+	// A wavy ring round the whole sky, seen from every part of the circuit.
 	auto at = [](int column) {
-		double a = (200 + 130.0 * column / SCENE_AURORA_COLUMNS) * M_PI / 180;
-		double r = 24000 + 2500 * sin(3.1 * a);
+		double a = 2 * M_PI * column / SCENE_AURORA_COLUMNS;
+		double r = 23000 + 3500 * sin(3 * a + 0.7);
 		return std::pair<double, double>{cos(a) * r, sin(a) * r};
 	};
 	for (int band = 0; band < SCENE_AURORA_BANDS; band++) {
@@ -66,18 +66,23 @@ void gen_scene_aurora(prm_write_object_t &sky, uint16_t texture) {
 				// The fringes that do not change fade out.
 				bool top_fringe = band == SCENE_AURORA_BANDS - 1 && k < 2;
 				bool foot_fringe = band == 0 && k >= 2;
-				scene_colour(p.colours[k], top_fringe || foot_fringe ? 24 : 190);
+				scene_colour(p.colours[k], top_fringe ? 24 : foot_fringe ? 80 : 190);
 			}
 			sky.primitives.push_back(p);
 		}
 	}
 }
 
-// Rays of green light rising into violet, on the night sky's dark blue.
+// Rays of green light rising into violet, on the night sky's dark blue;
+// the rays end in a ragged foot through which the sky shows.
 bytes_t gen_scene_aurora_texture(void) {
-	std::vector<uint16_t> words((size_t)SCENE_AURORA_TEX * SCENE_AURORA_TEX);
+	std::vector<uint16_t> words((size_t)SCENE_AURORA_TEX * SCENE_AURORA_TEX, 0);
 	for (int y = 0; y < SCENE_AURORA_TEX; y++) {
 		for (int x = 0; x < SCENE_AURORA_TEX; x++) {
+			int foot = 1 + (int)lround(2.5 + 2.5 * sin(x * 2 * M_PI * 2 / SCENE_AURORA_TEX + 0.4) * cos(x * 2 * M_PI * 7 / SCENE_AURORA_TEX));
+			if (SCENE_AURORA_TEX - 1 - y < foot) {
+				continue;
+			}
 			double up = 1.0 - y / (SCENE_AURORA_TEX - 1.0);
 			double ray = 0.55 + 0.45 * sin(x * 2 * M_PI * 3 / SCENE_AURORA_TEX) * sin(x * 2 * M_PI * 5 / SCENE_AURORA_TEX + 1.3);
 			double glow = ray * (0.35 + 0.65 * sin(M_PI * std::min(1.0, (1 - up) * 1.15)));
