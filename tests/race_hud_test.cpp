@@ -48,7 +48,7 @@ const save_t save_at_start = save;
 class RaceHud : public testing::Test {
 protected:
 	test_game_env_t env;
-	bool ready = false;
+	bool started = false;
 	double now = 0;
 	uint8_t enhanced = 1;
 	vec2i_t size = {};
@@ -61,23 +61,18 @@ protected:
 	void SetUp() override {
 		save = save_at_start;
 		enhanced = launcher_enhanced;
-		if (!test_game_window_open(1280, 720)) {
+		bool ready = test_game_env_begin(&env, 1280, 720);
+		if (!platform_window) {
 			GTEST_SKIP() << "no display";
 		}
-		env.data = test_data_dir();
-		ASSERT_FALSE(env.data.empty());
-		path_assets = env.data.c_str();
-		path_userdata = env.data.c_str();
-		env.mark = mem_hunk_mark();
-		env.textures = render_texture_count();
-		env.fullscreen = launcher_fullscreen;
-		launcher_fullscreen = 0;
-		ready = true;
+		ASSERT_TRUE(ready) << "no data folder";
 	}
 	void TearDown() override {
-		if (ready) {
+		if (started) {
 			game_sequel_levels = 0;
 			system_cleanup();
+		}
+		if (platform_window) {
 			test_game_env_end(&env);
 		}
 		launcher_enhanced = enhanced;
@@ -88,6 +83,7 @@ protected:
 	// in the class.
 	void start(int32_t circuit, int32_t race_class, int32_t race_type = RACE_TYPE_SINGLE) {
 		system_init();
+		started = true;
 		// The same race every run.
 		srand(7);
 		shake_counter = 0;
