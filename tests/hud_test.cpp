@@ -9,8 +9,10 @@
 #include <math.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "korvane/game_state.h"
+#include "korvane/image.h"
 #include "korvane/hud.h"
 #include "korvane/save.h"
 #include "korvane/ship.h"
@@ -18,6 +20,7 @@
 #include "korvane/weapon.h"
 #include "port/launcher.h"
 #include "port/wav_engine.h"
+#include "tests_common.h"
 
 namespace {
 
@@ -618,6 +621,138 @@ TEST_F(Hud, TheUiScaleMultipliesOffsetsAndSizes) {
 	EXPECT_EQ(ui_fixture_pixel(UI_SCREEN_W / 2 + 31, 103).r, 60);
 	EXPECT_NE(ui_fixture_pixel(UI_SCREEN_W / 2 - 33, 70).r, 60);
 	ui_fixture_screenshot("hud_scale_two");
+}
+
+// The generated pictures, loaded as the game loads them in either version.
+class HudData : public Hud {
+protected:
+	std::string data;
+	void SetUp() override {
+		Hud::SetUp();
+		data = test_data_dir();
+		ASSERT_FALSE(data.empty());
+		test_assets_from(data);
+	}
+	void TearDown() override {
+		std::filesystem::current_path("/");
+		std::filesystem::remove_all(data);
+		Hud::TearDown();
+	}
+	// A white ground and the picture over it, so that its transparent
+	// texels show white.
+	void over_white(vec2i_t pos, vec2i_t size, uint16_t texture) {
+		render_add_rect(pos, size, rgba(128, 128, 128, 255), white);
+		render_add_rect(pos, size, UI_COLOR_NEUTRAL, texture);
+		render_flush();
+	}
+	bool white_at(int x, int y) {
+		ui_pixel_t p = ui_fixture_pixel(x, y);
+		return p.r > 240 && p.g > 240 && p.b > 240;
+	}
+	uint16_t white = 0;
+};
+
+// The dial is see-through exactly where the bars lie: their middles show
+// what is under it, the housing just above and below them does not.
+TEST_F(HudData, TheDialsWindowLiesOverTheBars) {
+	white = solid(8, 8, rgba(255, 255, 255, 255));
+	ui_scale_set(2);
+	for (uint8_t version : {(uint8_t)1, (uint8_t)0}) {
+		SCOPED_TRACE(version ? "enhanced" : "plain");
+		launcher_enhanced = version;
+		hud_load();
+		vec2i_t dial = ui_anchor_pos(UI_ANCHOR_RIGHT | UI_ANCHOR_BOTTOM, vec2i(-141, -45));
+		ui_fixture_clear();
+		vec2i_t size = version ? ui_scale_vec(vec2i(128, 33)) : ui_scale_vec(render_texture_size(hud_textures.speedo));
+		EXPECT_EQ(size.x, 256);
+		EXPECT_EQ(size.y, 66);
+		over_white(dial, size, hud_textures.speedo);
+		ui_fixture_screenshot(version ? "hud_dial_generated_enhanced" : "hud_dial_generated_plain");
+		// In units from the dial's corner; the bars lie 5 units lower.
+		auto px = [&](float ux, float uy) { return vec2i(dial.x + (int)(ux * 2), dial.y + (int)(uy * 2)); };
+		for (int i = 0; i < 12; i++) {
+			const hud_speedo_row_t &a = hud_speedo_rows[i], &b = hud_speedo_rows[i + 1];
+			float mid = (a.x + 1 + b.x) / 2.0f;
+			vec2i_t m = px(mid - a.height / 4.0f, a.y + 5 + a.height / 2.0f);
+			EXPECT_TRUE(white_at(m.x, m.y)) << "segment " << i << " middle";
+			float top = (a.y + b.y) / 2.0f + 5, bottom = top + (a.height + b.height) / 2.0f;
+			vec2i_t above = px(mid, top - 1.5f);
+			EXPECT_FALSE(white_at(above.x, above.y)) << "above segment " << i;
+			vec2i_t below = px(mid - a.height / 2.0f, bottom + 1.5f);
+			EXPECT_FALSE(white_at(below.x, below.y)) << "below segment " << i;
+		}
+	}
+}
+
+// Every weapon has its picture: the HD ones leave the frame's rim to show
+// round them, the plain ones carry a panel of their own.
+TEST_F(HudData, WeaponPicturesOfBothVersions) {
+	white = solid(8, 8, rgba(255, 255, 255, 255));
+	launcher_enhanced = 1;
+	hud_load();
+	ui_fixture_clear();
+	for (int t = 1; t <= 9; t++) {
+		vec2i_t pos = vec2i(4 + (t - 1) % 5 * 48, 4 + (t - 1) / 5 * 48);
+		over_white(pos, vec2i(40, 40), hud_textures.weapon_icon[t - 1]);
+		EXPECT_TRUE(white_at(pos.x + 1, pos.y + 1)) << "weapon " << t << ": the icon's corner is clear";
+		int ink = 0;
+		for (int y = 8; y < 32; y++) {
+			for (int x = 8; x < 32; x++) {
+				ink += !white_at(pos.x + x, pos.y + y);
+			}
+		}
+		EXPECT_GT(ink, 24 * 24 / 6) << "weapon " << t << " draws something in its middle";
+		EXPECT_LT(ink, 24 * 24) << "weapon " << t << " is not a flat block";
+	}
+	ui_fixture_screenshot("hud_weapons_hd");
+
+	ui_fixture_clear();
+	for (int t = 1; t <= 9; t++) {
+		vec2i_t pos = vec2i(4 + (t - 1) % 5 * 48, 4 + (t - 1) / 5 * 48);
+		render_add_rect(pos, vec2i(40, 40), UI_COLOR_NEUTRAL, hud_textures.weapon_icon[HUD_WEAPON_FRAME]);
+		render_add_rect(pos, vec2i(40, 40), UI_COLOR_NEUTRAL, hud_textures.weapon_icon[t - 1]);
+	}
+	render_flush();
+	ui_fixture_screenshot("hud_weapons_hd_framed");
+
+	launcher_enhanced = 0;
+	hud_load();
+	ASSERT_GE(hud_textures.weapon_icons.len, 9);
+	ui_fixture_clear();
+	for (int t = 1; t <= 9; t++) {
+		vec2i_t pos = vec2i(4 + (t - 1) % 5 * 40, 110 + (t - 1) / 5 * 40);
+		uint16_t icon = texture_list_get(hud_textures.weapon_icons, (uint16_t)(t - 1));
+		EXPECT_EQ(render_texture_size(icon).x, 32);
+		over_white(pos, vec2i(32, 32), icon);
+		EXPECT_FALSE(white_at(pos.x + 16, pos.y + 3)) << "weapon " << t << ": a panel behind the picture";
+	}
+	ui_fixture_screenshot("hud_weapons_plain");
+}
+
+TEST_F(HudData, ReticlesCloseInAsBracketsRoundAClearMiddle) {
+	white = solid(8, 8, rgba(255, 255, 255, 255));
+	launcher_enhanced = 1;
+	hud_load();
+	ui_fixture_clear();
+	for (int i = 0; i < HUD_TARGETS; i++) {
+		vec2i_t pos = vec2i(4 + i % 3 * 100, 4 + i / 3 * 100);
+		EXPECT_EQ(render_texture_size(hud_textures.target[i]).x, 128);
+		over_white(pos, vec2i(96, 96), hud_textures.target[i]);
+		EXPECT_FALSE(white_at(pos.x + 12, pos.y + 8)) << "target " << i << ": a bracket's arm at the corner";
+		EXPECT_TRUE(white_at(pos.x + 48, pos.y + 8)) << "target " << i << ": clear between the brackets";
+		EXPECT_TRUE(white_at(pos.x + 30, pos.y + 48)) << "target " << i << ": clear round the middle";
+		EXPECT_FALSE(white_at(pos.x + 48, pos.y + 48)) << "target " << i << ": the middle mark";
+	}
+	ui_fixture_screenshot("hud_reticles_hd");
+
+	// The plain one is loaded with black transparent as well.
+	launcher_enhanced = 0;
+	hud_load();
+	ui_fixture_clear();
+	EXPECT_EQ(render_texture_size(hud_textures.target[0]).x, 32);
+	over_white(vec2i(10, 10), vec2i(64, 64), hud_textures.target[0]);
+	EXPECT_TRUE(white_at(10 + 32, 10 + 4));
+	EXPECT_FALSE(white_at(10 + 32, 10 + 32));
 }
 
 }  // namespace
