@@ -25,6 +25,7 @@
 #include "korvane/game_state.h"
 #include "korvane/hud.h"
 #include "korvane/main_menu.h"
+#include "korvane/menu.h"
 #include "korvane/object.h"
 #include "korvane/race.h"
 #include "korvane/save.h"
@@ -307,6 +308,41 @@ TEST_F(RaceHud, ThePlainVersionsPictures) {
 	EXPECT_GT(thrust[0], 80);
 	EXPECT_LT(thrust[1], 40);
 	EXPECT_EQ(render_texture_size(hud_textures.speedo).x, 128);
+}
+
+// The main menu's hints under its pages: the select button's picture and
+// its word, and the back hint once a page below the first is open.
+TEST_F(RaceHud, TheMainMenuShowsItsButtonHints) {
+	system_init();
+	started = true;
+	shake_counter = 0;
+	game_scene_next = GAME_SCENE_NONE;
+	now = platform_clock();
+	system_clock_step(now);
+	game_request_scene(GAME_SCENE_MAIN_MENU);
+	frame();
+	shot("main_menu_hints");
+	int scale = ui_scale_get();
+	ASSERT_EQ(menu_show_back_hint, 0);
+	// The select icon from the top centre, 12 units square.
+	vec2i_t icon = ui_anchor_pos(UI_ANCHOR_CENTER | UI_ANCHOR_TOP, vec2i(-200, 340));
+	int ink = 0;
+	for (int y = 0; y < 12 * scale; y++) {
+		for (int x = 0; x < 12 * scale; x++) {
+			const uint8_t *c = at(icon.x + x, icon.y + y);
+			ink += c[0] + c[1] + c[2] > 300;
+		}
+	}
+	EXPECT_GT(ink, 12 * 12 * scale * scale / 8) << "the select button's picture";
+	// The word in the highlight colour: red well over blue.
+	int word = 0;
+	for (int y = 0; y < 8 * scale; y++) {
+		for (int x = 0; x < 30 * scale; x++) {
+			const uint8_t *c = at((200 - 64) * scale + x, (340 + 2) * scale + y);
+			word += c[0] > 150 && c[0] > c[2] + 80;
+		}
+	}
+	EXPECT_GT(word, 20) << "SELECT";
 }
 
 }  // namespace
