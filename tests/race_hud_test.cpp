@@ -345,4 +345,40 @@ TEST_F(RaceHud, TheMainMenuShowsItsButtonHints) {
 	EXPECT_GT(word, 20) << "SELECT";
 }
 
+// Close looks at the animated scenery: an oil pump rocking over its base,
+// a stand with its crowd, a red light pulsing on its pole. The pump's beam
+// tips with the cycle time.
+TEST_F(RaceHud, PumpsStandsAndRedLightsUpClose) {
+	start(0, RACE_CLASS_ZENTAR);
+	ASSERT_EQ(scene_state.oil_pumps_len, 2);
+	ASSERT_GE(scene_state.stands_len, 1);
+	ASSERT_GE(scene_state.red_lights_len, 1);
+	static vec3_t look_from, look_at;
+	game_state.camera.update_func = [](camera_t *camera, ship_t *, droid_t *) {
+		camera->position = look_from;
+		vec3_t d = vec3_sub(look_at, look_from);
+		camera->angles = vec3(-atan2f(d.y, sqrtf(d.x * d.x + d.z * d.z)), -atan2f(d.x, d.z), 0);
+	};
+	struct look_t {
+		const char *name;
+		vec3_t at;
+		vec3_t from;
+	};
+	object_t *pump = scene_state.oil_pumps[0];
+	vec3_t stand = scene_state.stands[0].position;
+	vec3_t light = scene_state.red_lights[0]->origin;
+	for (look_t l : {look_t{"scene_oil_pump", pump->origin, vec3_add(pump->origin, vec3(4200, -600, 2600))},
+			{"scene_stand", vec3_add(stand, vec3(0, -1200, 0)), vec3_add(stand, vec3(-3500, -1500, -5200))},
+			{"scene_red_light", vec3_add(light, vec3(0, -1500, 0)), vec3_add(light, vec3(1800, -1800, 1800))}}) {
+		look_at = l.at;
+		look_from = l.from;
+		run(0.3);
+		shot(l.name);
+	}
+	mat4_t before = pump->mat;
+	run(2);
+	EXPECT_NE(memcmp(&before, &pump->mat, sizeof(before)), 0) << "the pump rocks";
+	EXPECT_FLOAT_EQ(pump->mat.m[12], pump->origin.x);
+}
+
 }  // namespace
