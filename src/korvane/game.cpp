@@ -7,6 +7,7 @@
 #include "game_state.h"
 #include "input.h"
 #include "korvane/droid.h"
+#include "korvane/hud.h"
 #include "korvane/intro/intro.h"
 #include "korvane/main_menu.h"
 #include "korvane/particle.h"
