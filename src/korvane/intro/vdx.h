@@ -72,6 +72,9 @@ int32_t vdx_input_next_start_code(vdx_input_t *input);
 int32_t vdx_input_find_start_code(vdx_input_t *input, int32_t code);
 int32_t vdx_input_has_start_code(vdx_input_t *input, int32_t code);
 uint32_t vdx_input_write(vdx_input_t *input, const uint8_t *data, uint32_t count);
+// Bytes a write may add now without growing the store (read bytes count as
+// free while they may be dropped).
+uint32_t vdx_input_room(const vdx_input_t *input);
 void vdx_input_discard_read_bytes(vdx_input_t *input);
 void vdx_input_signal_end(vdx_input_t *input);
 void vdx_input_rewind(vdx_input_t *input);
@@ -92,6 +95,9 @@ typedef struct {
 	int32_t video_stream_count;
 	vdx_stream_packet_t current;
 	vdx_stream_packet_t pending;
+	// 1 once a pack header of another kind (MPEG-2) was met: the file is
+	// not a movie this player can read, and no later pack is looked at
+	int32_t has_refused;
 } vdx_demuxer_t;
 
 vdx_demuxer_t *vdx_demuxer_create(vdx_input_t *input);
@@ -148,10 +154,17 @@ typedef struct {
 	uint8_t intra_matrix[64];
 	uint8_t non_intra_matrix[64];
 	int32_t has_reference;
+	// 1 once the sequence header was refused (a size or frame rate code out
+	// of range, an MPEG-2 sequence, too short): the stream then has no
+	// sequence and is not read again
+	int32_t has_refused;
 } vdx_video_decoder_t;
 
 vdx_video_decoder_t *vdx_video_create(vdx_input_t *input);
 int32_t vdx_video_has_header(vdx_video_decoder_t *decoder);
+// Whether the decoder takes more of its stream: not once its sequence was
+// refused.
+bool vdx_video_is_reading(const vdx_video_decoder_t *decoder);
 vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *decoder);
 void vdx_video_rewind(vdx_video_decoder_t *decoder);
 
@@ -195,13 +208,24 @@ typedef struct {
 	float window[1024];
 	float v[2][1024];
 	float u[32];
+	// Bytes passed over before the first accepted header; past
+	// VDX_AUDIO_SEARCH_MAX the stream is taken as one this decoder cannot
+	// read (layer I, MPEG-2 half rates) and has_refused is set
+	uint32_t bytes_searched;
+	int32_t has_refused;
 } vdx_audio_decoder_t;
+
+#define VDX_AUDIO_SEARCH_MAX (32 * 1024)
 
 vdx_audio_decoder_t *vdx_audio_create(vdx_input_t *input);
 vdx_audio_block_t *vdx_audio_decode_block(vdx_audio_decoder_t *decoder);
 int32_t vdx_audio_samplerate(vdx_audio_decoder_t *decoder);
+bool vdx_audio_is_reading(const vdx_audio_decoder_t *decoder);
 void vdx_audio_rewind(vdx_audio_decoder_t *decoder);
-// Requantises one code list of a class with a scale-factor index (3 codes).
+// Requantises one code list of a class with a scale-factor index (3 codes),
+// as the standard does: the value (2 code - levels + 1) / levels times the
+// scale factor, in units of 2^-VDX_AUDIO_SAMPLE_BITS.
+#define VDX_AUDIO_SAMPLE_BITS 22
 void vdx_audio_requantize(const vdx_quant_class_t *q, int32_t scale_index, const int32_t *codes, int32_t *out);
 
 typedef struct vdx_player_t vdx_player_t;

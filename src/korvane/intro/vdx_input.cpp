@@ -103,9 +103,18 @@ int32_t vdx_input_skip_bytes(vdx_input_t *input, uint8_t value) {
 	return skipped;
 }
 
+// Bits missing at the end of the data count as zero padding: what is left
+// of the stream tells alone.
 bool vdx_input_peek_nonzero(vdx_input_t *input, int32_t count) {
-	if (!vdx_input_has(input, (uint32_t)count)) {
+	if (count <= 0) {
 		return false;
+	}
+	if (!vdx_input_has(input, (uint32_t)count)) {
+		uint32_t left = vdx_input_available(input);
+		if (left == 0) {
+			return false;
+		}
+		return (vdx_input_peek32(input) >> (32 - left)) != 0;
 	}
 	uint32_t value = vdx_input_peek32(input) >> (32 - count);
 	return value != 0;
@@ -206,6 +215,15 @@ uint32_t vdx_input_write(vdx_input_t *input, const uint8_t *data, uint32_t count
 	input->length += count;
 	input->has_ended = 0;
 	return count;
+}
+
+uint32_t vdx_input_room(const vdx_input_t *input) {
+	uint32_t kept = input->length;
+	if (input->discard_read_bytes) {
+		uint32_t read = input->bit_index >> 3;
+		kept -= read < kept ? read : kept;
+	}
+	return input->capacity - kept;
 }
 
 void vdx_input_discard_read_bytes(vdx_input_t *input) {

@@ -21,6 +21,8 @@
 
 // The longest sequence header: both matrices present.
 #define VDX_SEQUENCE_HEADER_BITS 1088
+// The shortest: neither matrix.
+#define VDX_SEQUENCE_HEADER_BITS_MIN 64
 
 static constexpr double vdx_frame_rates[16] = {
 	0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0,
@@ -47,9 +49,22 @@ static void vdx_video_init_frame(vdx_video_decoder_t *d, vdx_video_frame_t *fram
 	frame->cb = {(uint32_t)d->chroma_width, (uint32_t)d->chroma_height, base + luma + chroma};
 }
 
+// The next start code without moving the read position.
+static int32_t vdx_video_peek_start_code(vdx_input_t *in) {
+	uint32_t previous_index = in->bit_index;
+	int32_t previous_discard = in->discard_read_bytes;
+	in->discard_read_bytes = 0;
+	int32_t code = vdx_input_next_start_code(in);
+	in->bit_index = previous_index;
+	in->discard_read_bytes = previous_discard;
+	return code;
+}
+
 static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 	vdx_input_t *in = d->input;
-	if (!vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS)) {
+	// The header is as long as the matrices it carries: a short stream's
+	// header needs only its own bits
+	if (!vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS) && !vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS_MIN)) {
 		return 0;
 	}
 	int32_t width = vdx_input_read_bits(in, 12);
@@ -58,9 +73,16 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 		return 0;
 	}
 	vdx_input_skip(in, 4);
-	d->frame_rate = vdx_frame_rates[vdx_input_read_bits(in, 4)];
+	double frame_rate = vdx_frame_rates[vdx_input_read_bits(in, 4)];
+	if (frame_rate == 0) {
+		// No clock to show the pictures by
+		return 0;
+	}
 	vdx_input_skip(in, 18 + 1 + 10 + 1);
 	if (vdx_input_read_bits(in, 1)) {
+		if (!vdx_input_has(in, 64 * 8 + 1)) {
+			return 0;
+		}
 		for (int i = 0; i < 64; i++) {
 			d->intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
 		}
@@ -68,11 +90,20 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 		memcpy(d->intra_matrix, vdx_default_intra_matrix, 64);
 	}
 	if (vdx_input_read_bits(in, 1)) {
+		if (!vdx_input_has(in, 64 * 8)) {
+			return 0;
+		}
 		for (int i = 0; i < 64; i++) {
 			d->non_intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
 		}
 	} else {
 		memset(d->non_intra_matrix, 16, 64);
+	}
+
+	// An MPEG-2 sequence follows its header with an extension at once; its
+	// pictures are not MPEG-1 pictures
+	if (vdx_video_peek_start_code(in) == VDX_START_EXTENSION) {
+		return 0;
 	}
 
 	int32_t mb_width = (width + 15) / 16;
@@ -96,6 +127,7 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 	vdx_video_init_frame(d, &d->current, d->picture_memory);
 	vdx_video_init_frame(d, &d->forward, d->picture_memory + frame_bytes);
 	vdx_video_init_frame(d, &d->backward, d->picture_memory + 2 * frame_bytes);
+	d->frame_rate = frame_rate;
 	d->has_sequence_header = 1;
 	return 1;
 }
@@ -103,24 +135,30 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 vdx_video_decoder_t *vdx_video_create(vdx_input_t *input) {
 	vdx_video_decoder_t *d = (vdx_video_decoder_t *)mem_hunk_alloc_aligned(sizeof(vdx_video_decoder_t));
 	d->input = input;
-	d->start_code = vdx_input_find_start_code(input, VDX_START_SEQUENCE);
-	if (d->start_code != -1) {
-		vdx_video_decode_sequence_header(d);
-	}
+	vdx_video_has_header(d);
 	return d;
 }
 
+// A refused header is not read again from the bytes behind it: the stream
+// has no sequence from then on.
 int32_t vdx_video_has_header(vdx_video_decoder_t *d) {
-	if (!d->has_sequence_header) {
+	if (!d->has_sequence_header && !d->has_refused) {
 		if (d->start_code != VDX_START_SEQUENCE) {
 			d->start_code = vdx_input_find_start_code(d->input, VDX_START_SEQUENCE);
 		}
 		if (d->start_code == -1) {
 			return 0;
 		}
-		vdx_video_decode_sequence_header(d);
+		d->start_code = -1;
+		if (!vdx_video_decode_sequence_header(d)) {
+			d->has_refused = 1;
+		}
 	}
 	return d->has_sequence_header;
+}
+
+bool vdx_video_is_reading(const vdx_video_decoder_t *d) {
+	return !d->has_refused;
 }
 
 void vdx_video_rewind(vdx_video_decoder_t *d) {
@@ -570,10 +608,12 @@ vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *d) {
 			}
 			return nullptr;
 		}
+		// What was read is dropped before the look-ahead, so the whole
+		// input is room for this picture
+		vdx_input_discard_read_bytes(in);
 		if (vdx_input_has_start_code(in, VDX_START_PICTURE) == -1 && !in->has_ended) {
 			return nullptr;
 		}
-		vdx_input_discard_read_bytes(in);
 		d->start_code = -1;
 		vdx_video_decode_picture(d);
 		if (d->picture_type == VDX_PICTURE_B) {
