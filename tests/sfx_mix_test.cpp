@@ -381,6 +381,43 @@ TEST_F(Sfx, MixSmoothsVolumeAndPanPerSample) {
 	EXPECT_EQ(node->pan_current.load(), pan);
 }
 
+// Targets that are not finite numbers never reach the output: the node
+// keeps the value it had, and later good targets work as before.
+TEST_F(Sfx, TargetsThatAreNotNumbersLeaveTheNodeAsItWas) {
+	const float bad[] = {NAN, INFINITY, -INFINITY};
+	for (float b : bad) {
+		for (int which = 0; which < 2; which++) {
+			sfx_t *node = start(0, 0.0f, 0.5f, 0.5f);
+			(which ? node->pan_target : node->volume_target) = b;
+			float out[8];
+			sfx_mix(out, 8);
+			for (float o : out) {
+				EXPECT_TRUE(isfinite(o)) << b << " in " << (which ? "pan" : "volume");
+			}
+			EXPECT_EQ(node->volume_current.load(), 0.5f);
+			EXPECT_EQ(node->pan_current.load(), 0.0f);
+			EXPECT_FLOAT_EQ(out[0], S * 0.5f);
+			(which ? node->pan_target : node->volume_target) = which ? 0.0f : 0.5f;
+			sfx_mix(out, 8);
+			EXPECT_FLOAT_EQ(out[6], S * 0.5f);
+			node->flags = 0;
+		}
+	}
+	// A placement from a position gone bad keeps the targets
+	sfx_t *node = sfx_node_take(0);
+	vec3_t p = {0, 100, 0}, v = {0, 0, 0};
+	sfx_node_place(node, &p, &v, 0.8f);
+	float volume = node->volume_target.load(), pan = node->pan_target.load();
+	const vec3_t bad_positions[] = {{NAN, 0, 0}, {0, INFINITY, 0}, {0, 0, -INFINITY}};
+	for (const vec3_t &b : bad_positions) {
+		sfx_node_place(node, &b, &v, 0.8f);
+		EXPECT_EQ(node->volume_target.load(), volume);
+		EXPECT_EQ(node->pan_target.load(), pan);
+	}
+	sfx_node_place(node, &p, &v, NAN);
+	EXPECT_EQ(node->volume_target.load(), volume);
+}
+
 TEST_F(Sfx, MixResamplesByTruncatedIndex) {
 	sfx_t *node = start(1, 0.0f, 1.0f, 0.75f);
 	node->position = 4.0f;
