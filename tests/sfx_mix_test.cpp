@@ -110,6 +110,25 @@ TEST(SfxDeathTest, EmptyBankEndsTheProgramNamingTheFile) {
 	EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), "Failed to load file korvane/sound/korvane.vb\n");
 }
 
+// A bank too large for memory ends the program naming it: a 17 MB file
+// cannot be loaded, a 5 MB one loads but its samples cannot be decoded.
+TEST(SfxDeathTest, BankTooLargeForMemoryEndsTheProgramNamingTheFile) {
+	struct {
+		size_t bytes;
+		const char *message;
+	} cases[] = {
+		{17 * 1000 * 1000, "File .*korvane/sound/korvane\\.vb of 17000000 bytes does not fit"},
+		{5 * 1000 * 1000, "Sound bank too large: korvane/sound/korvane\\.vb decodes to 17500000 bytes"},
+	};
+	for (const auto &c : cases) {
+		std::string dir = test_temp_dir("mix-large");
+		bytes_write_file(dir + "korvane/sound/korvane.vb", std::vector<uint8_t>(c.bytes, 0));
+		path_assets = strdup(dir.c_str());
+		platform_path_buffer = path_buffer;
+		EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), c.message);
+	}
+}
+
 TEST_F(Sfx, TakeChoosesFreeThenUnreservedNode) {
 	sfx_nodes[0].flags = SFX_PLAYING;
 	sfx_nodes[1].flags = SFX_RESERVED;

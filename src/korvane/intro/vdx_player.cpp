@@ -1,6 +1,7 @@
 #include "korvane/intro/vdx.h"
 
 #include "mem.h"
+#include "port/dos.h"
 
 static void vdx_player_load_video(vdx_input_t *input, void *user) {
 	(void)input;
@@ -64,7 +65,9 @@ const char *vdx_player_source(void) {
 }
 
 vdx_player_t *vdx_open_file(const char *path) {
-	FILE *file = fopen(path, "rb");
+	// Regular files only: a FIFO or directory in the movie's place is no
+	// movie, and opening it never blocks
+	FILE *file = dos_fopen(path, "rb");
 	if (!file) {
 		return nullptr;
 	}
