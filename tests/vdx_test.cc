@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <functional>
 #include <stdio.h>
 
 #include "mem.h"
@@ -464,6 +465,95 @@ TEST_F(VdxTest, PlayerMatchesFfmpegOnEveryKindOfMovie) {
 			EXPECT_EQ(run.blocks, 0) << c.name;
 		}
 		mem_hunk_release(case_mark);
+	}
+}
+
+uint64_t fnv64(const uint8_t *p, size_t n, uint64_t h = 14695981039346656037ull) {
+	for (size_t i = 0; i < n; i++) {
+		h = (h ^ p[i]) * 1099511628211ull;
+	}
+	return h;
+}
+
+struct HashCase {
+	const char *name;
+	uint64_t input_hash;   // the fixture ffmpeg made when the hashes were taken
+	uint64_t picture_hash; // every picture, all three planes whole, in order
+	size_t pictures;
+};
+
+// The decoder's arithmetic is fixed: the same streams give the same bytes,
+// picture by picture, whatever is done to its speed.
+TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
+	std::vector<VideoCase> es = {
+		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 0},
+		{"v_matrices_hash.m1v", video_source("96x64", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 6 -bf 2 "
+			"-intra_matrix 8,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,"
+			"20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20 -f mpeg1video", 0},
+		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 0},
+		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 0},
+		{"ps_main.mpeg", PS_ARGS, 0},
+		{"ps_large_b.mpeg", "-f lavfi -i \"testsrc2=size=640x480:rate=25,noise=alls=70:allf=t\" -t 0.5 "
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -an -f mpeg", 0},
+		// A second of each benchmark movie
+		{"ps_bench_640.mpeg", "-f lavfi -i \"testsrc2=size=640x480:rate=25,noise=alls=12:allf=t\" -t 1 "
+			"-c:v mpeg1video -b:v 2500k -maxrate 2500k -bufsize 1000k -g 12 -bf 2 -an -f mpeg", 0},
+		{"ps_bench_720.mpeg", "-f lavfi -i \"testsrc2=size=720x576:rate=25,noise=alls=12:allf=t\" -t 1 "
+			"-c:v mpeg1video -b:v 8000k -maxrate 8000k -bufsize 1800k -g 12 -bf 2 -an -f mpeg", 0},
+	};
+	const HashCase hashes[] = {
+		{"v_intra_q1.m1v", 0x7a20cd3986fb8a9full, 0x644f299ad6b49cedull, 10},
+		{"v_matrices_hash.m1v", 0x96c15b1c82bdb80bull, 0x18471b1f02d88f20ull, 13},
+		{"v_96x74_2997.m1v", 0xf2fcd73f292d670dull, 0x8fe33031463d62aaull, 15},
+		{"v_motion.m1v", 0x92231ccccb29aa66ull, 0x67af110f475b7221ull, 25},
+		{"ps_main.mpeg", 0x6450687bf01d415cull, 0x40a1a3f8eb163addull, 50},
+		{"ps_large_b.mpeg", 0xd9cfb9096a8c1543ull, 0x2b933731a4ae32eaull, 13},
+		{"ps_bench_640.mpeg", 0x9826caa9121d378cull, 0xc7103f816c1267ebull, 25},
+		{"ps_bench_720.mpeg", 0x0833f95299fe394dull, 0x0d667af1a4ee9e33ull, 25},
+	};
+	for (size_t c = 0; c < es.size(); c++) {
+		std::string path = make_fixture(es[c].name, es[c].args);
+		vdx_bytes_t file = test_read_file(path);
+		uint64_t input_hash = fnv64(file.data(), file.size());
+		void *case_mark = mem_hunk_mark();
+		uint64_t h = 14695981039346656037ull;
+		size_t count = 0;
+		auto add = [&](const vdx_video_frame_t *f) {
+			h = fnv64(f->y.data, (size_t)f->y.width * f->y.height, h);
+			h = fnv64(f->cb.data, (size_t)f->cb.width * f->cb.height, h);
+			h = fnv64(f->cr.data, (size_t)f->cr.width * f->cr.height, h);
+			count++;
+		};
+		if (path.find(".mpeg") != std::string::npos) {
+			vdx_player_t *player = vdx_open_file(path.c_str());
+			ASSERT_TRUE(player);
+			vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *f, void *user) {
+				(*(std::function<void(const vdx_video_frame_t *)> *)user)(f);
+			}, nullptr);
+			std::function<void(const vdx_video_frame_t *)> fn = add;
+			player->on_video_user = &fn;
+			for (int i = 0; i < 3000 && !player->has_ended; i++) {
+				vdx_decode_seconds(player, 1.0 / 60.0);
+			}
+			vdx_player_close(player);
+		} else {
+			vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(file));
+			while (vdx_video_frame_t *f = vdx_video_decode_frame(d)) {
+				add(f);
+			}
+		}
+		mem_hunk_release(case_mark);
+		if (getenv("VDX_PRINT_HASHES")) {
+			printf("\t\t{\"%s\", 0x%016llxull, 0x%016llxull, %zu},\n", es[c].name, (unsigned long long)input_hash,
+				(unsigned long long)h, count);
+		}
+		const HashCase &k = hashes[c];
+		if (k.input_hash != input_hash) {
+			printf("%s: this ffmpeg makes other bytes than the one the hashes were taken with\n", es[c].name);
+			continue;
+		}
+		EXPECT_EQ(count, k.pictures) << es[c].name;
+		EXPECT_EQ(h, k.picture_hash) << es[c].name;
 	}
 }
 
