@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #define VDX_BUFFER_DEFAULT_SIZE (256 * 1024)
 #define VDX_AUDIO_BLOCK_FRAMES 1152
@@ -35,6 +36,21 @@ typedef struct {
 	int16_t next;
 	int16_t value;
 } vdx_vlc_t;
+
+// A code table read several bits at once: `first` has an entry for every
+// value of the next `bits` bits, with the code's value and length; a length
+// of 0 means the code is longer, and its walk goes on in `tree` at the pair
+// `value`.
+typedef struct {
+	int16_t value;
+	uint8_t length;
+} vdx_vlc_entry_t;
+
+typedef struct {
+	const vdx_vlc_t *tree;
+	const vdx_vlc_entry_t *first;
+	uint32_t bits;
+} vdx_vlc_lookup_t;
 
 typedef struct vdx_input_t vdx_input_t;
 typedef void (*vdx_input_load_t)(vdx_input_t *input, void *user);
@@ -68,6 +84,66 @@ void vdx_input_align(vdx_input_t *input);
 bool vdx_input_peek_nonzero(vdx_input_t *input, int32_t count);
 int16_t vdx_input_read_vlc(vdx_input_t *input, const vdx_vlc_t *table);
 uint16_t vdx_input_read_vlc_unsigned(vdx_input_t *input, const vdx_vlc_t *table);
+
+static inline uint32_t vdx_input_bits_left(const vdx_input_t *input) {
+	return input->length * 8 - input->bit_index;
+}
+
+// The next 32 bits at the read position, most significant first; bits past
+// what is stored are undefined, so the caller uses only as many as
+// vdx_input_bits_left() gives. The store's spare bytes behind its capacity
+// keep the eight-byte fetch inside it.
+static inline uint32_t vdx_input_peek32(const vdx_input_t *input) {
+	uint64_t word;
+	memcpy(&word, input->bytes + (input->bit_index >> 3), sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	word = __builtin_bswap64(word);
+#endif
+	return (uint32_t)(word >> (32 - (input->bit_index & 7)));
+}
+
+// vdx_input_read_bits() for the stored bits without a call.
+static inline int32_t vdx_input_get_bits(vdx_input_t *input, int32_t count) {
+	if (count > 0 && vdx_input_bits_left(input) >= (uint32_t)count) {
+		uint32_t value = vdx_input_peek32(input) >> (32 - count);
+		input->bit_index += (uint32_t)count;
+		return (int32_t)value;
+	}
+	return vdx_input_read_bits(input, count);
+}
+
+// Goes on with a code walk at pair `index` of `tree` over the bits of `word`
+// (most significant first); `*used` counts the bits the code took in all. No
+// walk passes 32 bits.
+static inline uint16_t vdx_vlc_walk_word(const vdx_vlc_t *tree, int32_t index, uint32_t word, uint32_t *used) {
+	for (;;) {
+		const vdx_vlc_t *e = &tree[index + (word >> 31)];
+		word <<= 1;
+		(*used)++;
+		if (e->next <= 0 || *used >= 32) {
+			return (uint16_t)e->value;
+		}
+		index = e->next;
+	}
+}
+
+// Reads one code as vdx_input_read_vlc_unsigned() does with the lookup's
+// tree, several bits per step where 32 bits are stored.
+static inline uint16_t vdx_input_read_code(vdx_input_t *input, const vdx_vlc_lookup_t *lookup) {
+	if (vdx_input_bits_left(input) >= 32) {
+		uint32_t word = vdx_input_peek32(input);
+		vdx_vlc_entry_t e = lookup->first[word >> (32 - lookup->bits)];
+		uint32_t used = e.length;
+		uint16_t value = (uint16_t)e.value;
+		if (used == 0) {
+			used = lookup->bits;
+			value = vdx_vlc_walk_word(lookup->tree, e.value, word << lookup->bits, &used);
+		}
+		input->bit_index += used;
+		return value;
+	}
+	return vdx_input_read_vlc_unsigned(input, lookup->tree);
+}
 int32_t vdx_input_next_start_code(vdx_input_t *input);
 int32_t vdx_input_find_start_code(vdx_input_t *input, int32_t code);
 int32_t vdx_input_has_start_code(vdx_input_t *input, int32_t code);
@@ -280,6 +356,16 @@ extern const vdx_vlc_t *const vdx_vlc_motion;
 extern const vdx_vlc_t *const vdx_vlc_dc_size_luma;
 extern const vdx_vlc_t *const vdx_vlc_dc_size_chroma;
 extern const vdx_vlc_t *const vdx_vlc_coefficient;
+// The same codes, read several bits at once.
+extern const vdx_vlc_lookup_t vdx_lookup_address_increment;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_i;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_p;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_b;
+extern const vdx_vlc_lookup_t vdx_lookup_coded_block_pattern;
+extern const vdx_vlc_lookup_t vdx_lookup_motion;
+extern const vdx_vlc_lookup_t vdx_lookup_dc_size_luma;
+extern const vdx_vlc_lookup_t vdx_lookup_dc_size_chroma;
+extern const vdx_vlc_lookup_t vdx_lookup_coefficient;
 extern const uint8_t vdx_zigzag[64];
 extern const uint8_t vdx_default_intra_matrix[64];
 

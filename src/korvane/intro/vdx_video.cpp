@@ -170,28 +170,73 @@ void vdx_video_rewind(vdx_video_decoder_t *d) {
 }
 
 // Motion-compensated copy of one n x n block (n 16 or 8) at a half-sample
-// vector; `average` blends into what the destination holds.
+// vector; `average` blends into what the destination holds. Each mode is a
+// loop of its own over whole rows, which the compiler does many samples at a
+// time.
+#define VDX_PREDICT_ROWS(expr)                       \
+	for (int32_t y = 0; y < n; y++, s += w, t += w) { \
+		for (int32_t x = 0; x < n; x++) {             \
+			t[x] = (uint8_t)(expr);                   \
+		}                                             \
+	}
+
+template <int32_t n>
+static void vdx_predict_copy(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS(s[x]);
+}
+
+template <int32_t n>
+static void vdx_predict_right(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + 1] + 1) >> 1);
+}
+
+template <int32_t n>
+static void vdx_predict_down(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + w] + 1) >> 1);
+}
+
+template <int32_t n>
+static void vdx_predict_both(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2);
+}
+
+template <int32_t n>
+static void vdx_predict_copy_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + s[x] + 1) >> 1);
+}
+
+template <int32_t n>
+static void vdx_predict_right_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + 1) >> 1) + 1) >> 1);
+}
+
+template <int32_t n>
+static void vdx_predict_down_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + w] + 1) >> 1) + 1) >> 1);
+}
+
+template <int32_t n>
+static void vdx_predict_both_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2) + 1) >> 1);
+}
+#undef VDX_PREDICT_ROWS
+
+typedef void (*vdx_predict_rows_t)(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w);
+
+// By half_h | half_v << 1 | average << 2.
+template <int32_t n>
+static constexpr vdx_predict_rows_t vdx_predict_modes[8] = {
+	vdx_predict_copy<n>, vdx_predict_right<n>, vdx_predict_down<n>, vdx_predict_both<n>,
+	vdx_predict_copy_average<n>, vdx_predict_right_average<n>, vdx_predict_down_average<n>, vdx_predict_both_average<n>,
+};
+
 static inline void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
 	int32_t half_h, int32_t half_v, int32_t average) {
-	int32_t step = w - n;
 	int32_t mode = half_h | (half_v << 1) | (average << 2);
-	switch (mode) {
-#define VDX_PREDICT_LOOP(expr)                              \
-	for (int32_t y = 0; y < n; y++, src += step, dst += step) { \
-		for (int32_t x = 0; x < n; x++, src++, dst++) {          \
-			*dst = (uint8_t)(expr);                             \
-		}                                                       \
-	}                                                           \
-	break
-	case 0: VDX_PREDICT_LOOP(src[0]);
-	case 1: VDX_PREDICT_LOOP((src[0] + src[1] + 1) >> 1);
-	case 2: VDX_PREDICT_LOOP((src[0] + src[w] + 1) >> 1);
-	case 3: VDX_PREDICT_LOOP((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2);
-	case 4: VDX_PREDICT_LOOP((dst[0] + src[0] + 1) >> 1);
-	case 5: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + 1) >> 1) + 1) >> 1);
-	case 6: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[w] + 1) >> 1) + 1) >> 1);
-	case 7: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2) + 1) >> 1);
-#undef VDX_PREDICT_LOOP
+	if (n == 16) {
+		vdx_predict_modes<16>[mode](src, dst, w);
+	} else {
+		vdx_predict_modes<8>[mode](src, dst, w);
 	}
 }
 
@@ -241,10 +286,10 @@ static void vdx_predict_macroblock(vdx_video_decoder_t *d) {
 
 static int32_t vdx_video_motion_component(vdx_video_decoder_t *d, int32_t r_size, int32_t m) {
 	int32_t f = 1 << r_size;
-	int32_t code = vdx_input_read_vlc(d->input, vdx_vlc_motion);
+	int32_t code = (int16_t)vdx_input_read_code(d->input, &vdx_lookup_motion);
 	int32_t delta = code;
 	if (code != 0 && f != 1) {
-		int32_t r = vdx_input_read_bits(d->input, r_size);
+		int32_t r = vdx_input_get_bits(d->input, r_size);
 		delta = (((code < 0 ? -code : code) - 1) << r_size) + r + 1;
 		if (code < 0) {
 			delta = -delta;
@@ -275,46 +320,146 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 	}
 }
 
-static inline void vdx_idct_pass(int32_t *x, int32_t step, int32_t row_pass) {
-	int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
-	int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
-	int32_t b1 = x4;
-	int32_t b3 = x2 + x6;
-	int32_t b4 = x5 - x3;
-	int32_t t1 = x1 + x7;
-	int32_t t2 = x3 + x5;
-	int32_t b6 = x1 - x7;
-	int32_t b7 = t1 + t2;
-	int32_t m0 = x0;
-	int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
-	int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
-	int32_t p1 = m0 - b1;
-	int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
-	int32_t p3 = m0 + b1;
-	int32_t y3 = p1 + p2;
-	int32_t y4 = p3 + b3;
-	int32_t y5 = p1 - p2;
-	int32_t y6 = p3 - b3;
-	int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
-	int32_t r = row_pass ? 128 : 0;
-	int32_t s = row_pass ? 8 : 0;
-	x[0] = (b7 + y4 + r) >> s;
-	x[step] = (p4 + y3 + r) >> s;
-	x[2 * step] = (y5 - p0 + r) >> s;
-	x[3 * step] = (y6 - y7 + r) >> s;
-	x[4 * step] = (y6 + y7 + r) >> s;
-	x[5 * step] = (p0 + y5 + r) >> s;
-	x[6 * step] = (y3 - p4 + r) >> s;
-	x[7 * step] = (y4 - b7 + r) >> s;
+// One pass of the IDCT over eight lines at once, line i being x[i], x[8 + i],
+// ... x[56 + i]: the same steps for every line, so the compiler does the
+// lines side by side. `round` and `shift` scale the results (0 and 0 for the
+// first pass).
+template <int32_t round, int32_t shift>
+static inline void vdx_idct_lines(int32_t *__restrict x) {
+	for (int32_t i = 0; i < 8; i++) {
+		int32_t x0 = x[i], x1 = x[8 + i], x2 = x[16 + i], x3 = x[24 + i];
+		int32_t x4 = x[32 + i], x5 = x[40 + i], x6 = x[48 + i], x7 = x[56 + i];
+		int32_t b1 = x4;
+		int32_t b3 = x2 + x6;
+		int32_t b4 = x5 - x3;
+		int32_t t1 = x1 + x7;
+		int32_t t2 = x3 + x5;
+		int32_t b6 = x1 - x7;
+		int32_t b7 = t1 + t2;
+		int32_t m0 = x0;
+		int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
+		int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
+		int32_t p1 = m0 - b1;
+		int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
+		int32_t p3 = m0 + b1;
+		int32_t y3 = p1 + p2;
+		int32_t y4 = p3 + b3;
+		int32_t y5 = p1 - p2;
+		int32_t y6 = p3 - b3;
+		int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
+		x[i] = (b7 + y4 + round) >> shift;
+		x[8 + i] = (p4 + y3 + round) >> shift;
+		x[16 + i] = (y5 - p0 + round) >> shift;
+		x[24 + i] = (y6 - y7 + round) >> shift;
+		x[32 + i] = (y6 + y7 + round) >> shift;
+		x[40 + i] = (p0 + y5 + round) >> shift;
+		x[48 + i] = (y3 - p4 + round) >> shift;
+		x[56 + i] = (y4 - b7 + round) >> shift;
+	}
 }
 
-static void vdx_idct(int32_t *block) {
-	for (int i = 0; i < 8; i++) {
-		vdx_idct_pass(block + i, 8, 0);
+static inline void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict from) {
+	for (int32_t y = 0; y < 8; y++) {
+		for (int32_t x = 0; x < 8; x++) {
+			to[x * 8 + y] = from[y * 8 + x];
+		}
 	}
-	for (int i = 0; i < 8; i++) {
-		vdx_idct_pass(block + i * 8, 1, 1);
+}
+
+// Columns first, then rows with rounding; the rows are done as columns of
+// the transposed block. The result lands in `out`, row by row.
+static inline void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
+	vdx_idct_lines<0, 0>(block);
+	vdx_transpose(out, block);
+	vdx_idct_lines<128, 8>(out);
+	vdx_transpose(block, out);
+}
+
+static inline void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+	for (int32_t y = 0; y < 8; y++, dst += w, block += 8) {
+		for (int32_t x = 0; x < 8; x++) {
+			dst[x] = vdx_clamp_u8(block[x]);
+		}
 	}
+}
+
+static inline void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+	for (int32_t y = 0; y < 8; y++, dst += w, block += 8) {
+		for (int32_t x = 0; x < 8; x++) {
+			dst[x] = vdx_clamp_u8(dst[x] + block[x]);
+		}
+	}
+}
+
+// The next `count` bits of `word` after the `*used` already taken.
+static inline int32_t vdx_word_take(uint32_t word, uint32_t *used, uint32_t count) {
+	int32_t value = (int32_t)((word << *used) >> (32 - count));
+	*used += count;
+	return value;
+}
+
+// One coefficient's run and level bit by bit, for the last bits of the data
+// (missing bits read as zero); 0 at the end of the block.
+static int32_t vdx_video_read_coefficient_slow(vdx_input_t *in, int32_t n, int32_t *run, int32_t *level) {
+	uint32_t value = vdx_input_read_vlc_unsigned(in, vdx_vlc_coefficient);
+	if (value == 1 && n > 0 && vdx_input_read_bits(in, 1) == 0) {
+		return 0;
+	}
+	if (value == VDX_COEFFICIENT_ESCAPE) {
+		*run = vdx_input_read_bits(in, 6);
+		*level = vdx_input_read_bits(in, 8);
+		if (*level == 0) {
+			*level = vdx_input_read_bits(in, 8);
+		} else if (*level == 128) {
+			*level = vdx_input_read_bits(in, 8) - 256;
+		} else if (*level > 128) {
+			*level -= 256;
+		}
+	} else {
+		*run = (int32_t)(value >> 8);
+		*level = (int32_t)(value & 0xff);
+		if (vdx_input_read_bits(in, 1)) {
+			*level = -*level;
+		}
+	}
+	return 1;
+}
+
+// The same from one peeked word where 32 bits are stored: the longest
+// coefficient, an escape with a 16-bit level, takes 28.
+static inline int32_t vdx_video_read_coefficient(vdx_input_t *in, int32_t n, int32_t *run, int32_t *level) {
+	if (vdx_input_bits_left(in) < 32) {
+		return vdx_video_read_coefficient_slow(in, n, run, level);
+	}
+	uint32_t word = vdx_input_peek32(in);
+	vdx_vlc_entry_t e = vdx_lookup_coefficient.first[word >> (32 - vdx_lookup_coefficient.bits)];
+	uint32_t used = e.length;
+	uint32_t value = (uint16_t)e.value;
+	if (used == 0) {
+		used = vdx_lookup_coefficient.bits;
+		value = vdx_vlc_walk_word(vdx_lookup_coefficient.tree, e.value, word << used, &used);
+	}
+	if (value == 1 && n > 0 && vdx_word_take(word, &used, 1) == 0) {
+		in->bit_index += used;
+		return 0;
+	}
+	if (value == VDX_COEFFICIENT_ESCAPE) {
+		*run = vdx_word_take(word, &used, 6);
+		int32_t l = vdx_word_take(word, &used, 8);
+		if (l == 0) {
+			l = vdx_word_take(word, &used, 8);
+		} else if (l == 128) {
+			l = vdx_word_take(word, &used, 8) - 256;
+		} else if (l > 128) {
+			l -= 256;
+		}
+		*level = l;
+	} else {
+		*run = (int32_t)(value >> 8);
+		*level = vdx_word_take(word, &used, 1) ? -(int32_t)(value & 0xff) : (int32_t)(value & 0xff);
+	}
+	in->bit_index += used;
+	return 1;
 }
 
 static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
@@ -324,10 +469,10 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	int32_t intra = d->macroblock_intra;
 	if (intra) {
 		int32_t plane = index < 4 ? 0 : index - 3;
-		int32_t size = vdx_input_read_vlc(in, index < 4 ? vdx_vlc_dc_size_luma : vdx_vlc_dc_size_chroma);
+		int32_t size = (int16_t)vdx_input_read_code(in, index < 4 ? &vdx_lookup_dc_size_luma : &vdx_lookup_dc_size_chroma);
 		int32_t dc = d->dc_predictor[plane];
 		if (size > 0) {
-			int32_t diff = vdx_input_read_bits(in, size);
+			int32_t diff = vdx_input_get_bits(in, size);
 			if (diff & (1 << (size - 1))) {
 				dc += diff;
 			} else {
@@ -344,27 +489,9 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 
 	int32_t q = d->quantizer_scale;
 	for (;;) {
-		uint32_t value = vdx_input_read_vlc_unsigned(in, vdx_vlc_coefficient);
 		int32_t run, level;
-		if (value == 1 && n > 0 && vdx_input_read_bits(in, 1) == 0) {
+		if (!vdx_video_read_coefficient(in, n, &run, &level)) {
 			break;
-		}
-		if (value == VDX_COEFFICIENT_ESCAPE) {
-			run = vdx_input_read_bits(in, 6);
-			level = vdx_input_read_bits(in, 8);
-			if (level == 0) {
-				level = vdx_input_read_bits(in, 8);
-			} else if (level == 128) {
-				level = vdx_input_read_bits(in, 8) - 256;
-			} else if (level > 128) {
-				level -= 256;
-			}
-		} else {
-			run = (int32_t)(value >> 8);
-			level = (int32_t)(value & 0xff);
-			if (vdx_input_read_bits(in, 1)) {
-				level = -level;
-			}
 		}
 		n += run;
 		if (n < 0 || n > 63) {
@@ -424,19 +551,12 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 		}
 		return;
 	}
-	vdx_idct(block);
+	int32_t rows[64];
+	vdx_idct(block, rows);
 	if (intra) {
-		for (int y = 0; y < 8; y++, dst += w, block += 8) {
-			for (int x = 0; x < 8; x++) {
-				dst[x] = vdx_clamp_u8(block[x]);
-			}
-		}
+		vdx_block_put(block, dst, w);
 	} else {
-		for (int y = 0; y < 8; y++, dst += w, block += 8) {
-			for (int x = 0; x < 8; x++) {
-				dst[x] = vdx_clamp_u8(dst[x] + block[x]);
-			}
-		}
+		vdx_block_add(block, dst, w);
 	}
 	memset(d->block, 0, sizeof(d->block));
 }
@@ -450,7 +570,7 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 	vdx_input_t *in = d->input;
 	int32_t increment = 0;
 	for (;;) {
-		int32_t value = vdx_input_read_vlc(in, vdx_vlc_address_increment);
+		int32_t value = (int16_t)vdx_input_read_code(in, &vdx_lookup_address_increment);
 		if (value == VDX_ADDRESS_STUFFING) {
 			continue;
 		}
@@ -488,15 +608,15 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 	}
 	vdx_video_set_position(d);
 
-	static const vdx_vlc_t *const type_tables[4] = {
-		nullptr, vdx_vlc_macroblock_type_i, vdx_vlc_macroblock_type_p, vdx_vlc_macroblock_type_b};
-	int32_t type = vdx_input_read_vlc(in, type_tables[d->picture_type]);
+	static const vdx_vlc_lookup_t *const type_tables[4] = {
+		nullptr, &vdx_lookup_macroblock_type_i, &vdx_lookup_macroblock_type_p, &vdx_lookup_macroblock_type_b};
+	int32_t type = (int16_t)vdx_input_read_code(in, type_tables[d->picture_type]);
 	d->macroblock_type = type;
 	d->macroblock_intra = type & VDX_MB_INTRA;
 	d->motion_forward.is_set = (type & VDX_MB_FORWARD) != 0;
 	d->motion_backward.is_set = (type & VDX_MB_BACKWARD) != 0;
 	if (type & VDX_MB_QUANT) {
-		d->quantizer_scale = vdx_input_read_bits(in, 5);
+		d->quantizer_scale = vdx_input_get_bits(in, 5);
 	}
 	if (d->macroblock_intra) {
 		d->motion_forward.h = d->motion_forward.v = 0;
@@ -509,7 +629,7 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 
 	int32_t pattern;
 	if (type & VDX_MB_PATTERN) {
-		pattern = vdx_input_read_vlc(in, vdx_vlc_coded_block_pattern);
+		pattern = (int16_t)vdx_input_read_code(in, &vdx_lookup_coded_block_pattern);
 	} else {
 		pattern = d->macroblock_intra ? 0x3f : 0;
 	}
