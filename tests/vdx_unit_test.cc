@@ -143,6 +143,79 @@ TEST_F(VdxUnitTest, LookAheadKeepsItsPositionWhileDataArrives) {
 	EXPECT_EQ(vdx_input_read_bits(in, 8), 0x42);
 }
 
+// The tree's own walk, one bit at a time from the most significant bit of
+// `bits`: the value of the code, and its length in `*used`.
+uint16_t tree_walk(const vdx_vlc_t *tree, uint64_t bits, uint32_t *used) {
+	int32_t index = 0;
+	*used = 0;
+	for (;;) {
+		const vdx_vlc_t &e = tree[index + (int32_t)((bits >> (63 - *used)) & 1)];
+		(*used)++;
+		if (e.next <= 0) {
+			return (uint16_t)e.value;
+		}
+		index = e.next;
+	}
+}
+
+// A table lookup takes as many bits, and reads the same value, as the walk
+// down its tree: for every pattern of the first 17 bits (every code, the
+// unused patterns too, whose walk ends early), at every bit offset.
+TEST_F(VdxUnitTest, CodeLookupsReadWhatTheTreesRead) {
+	struct {
+		const char *name;
+		const vdx_vlc_lookup_t *lookup;
+		const vdx_vlc_t *tree;
+	} tables[] = {
+		{"address increment", &vdx_lookup_address_increment, vdx_vlc_address_increment},
+		{"I macroblock type", &vdx_lookup_macroblock_type_i, vdx_vlc_macroblock_type_i},
+		{"P macroblock type", &vdx_lookup_macroblock_type_p, vdx_vlc_macroblock_type_p},
+		{"B macroblock type", &vdx_lookup_macroblock_type_b, vdx_vlc_macroblock_type_b},
+		{"coded block pattern", &vdx_lookup_coded_block_pattern, vdx_vlc_coded_block_pattern},
+		{"motion", &vdx_lookup_motion, vdx_vlc_motion},
+		{"luma DC size", &vdx_lookup_dc_size_luma, vdx_vlc_dc_size_luma},
+		{"chroma DC size", &vdx_lookup_dc_size_chroma, vdx_vlc_dc_size_chroma},
+		{"coefficient", &vdx_lookup_coefficient, vdx_vlc_coefficient},
+	};
+	vdx_input_t *in = vdx_input_ring(64);
+	uint8_t bytes[16] = {};
+	vdx_input_write(in, bytes, sizeof(bytes));
+	for (const auto &t : tables) {
+		EXPECT_EQ(t.lookup->tree, t.tree) << t.name;
+		int mismatches = 0;
+		for (uint32_t offset : {0u, 3u, 7u}) {
+			for (uint64_t prefix = 0; prefix < (1u << 17); prefix++) {
+				// The pattern, then bits that must not change the code read
+				uint64_t bits = (prefix << 47) | (0x5a5a5a5a5a5aull & ((1ull << 47) - 1));
+				memset(in->bytes, 0xff, 16);
+				uint64_t at_offset = bits >> offset;
+				for (int i = 0; i < 8; i++) {
+					in->bytes[i] = (uint8_t)(at_offset >> (56 - 8 * i));
+				}
+				in->bytes[0] |= (uint8_t)(0xff00 >> offset);
+				in->bit_index = offset;
+				uint32_t used = 0;
+				uint16_t expected = tree_walk(t.tree, bits, &used);
+				uint16_t value = vdx_input_read_code(in, t.lookup);
+				if ((value != expected || in->bit_index != offset + used) && mismatches++ < 5) {
+					ADD_FAILURE() << t.name << ": pattern 0x" << std::hex << prefix << " at offset " << std::dec << offset
+						<< " reads " << value << " after " << in->bit_index - offset << " bits, the tree "
+						<< expected << " after " << used;
+				}
+			}
+		}
+	}
+	// Under 32 bits left, the code is read bit by bit and missing bits count
+	// as zero, without moving past the end: the last five bits of a byte
+	// begin a longer coefficient code
+	in = ring_of({0xe0, 0x00, 0x01});
+	in->bit_index = 19;
+	uint32_t used = 0;
+	EXPECT_EQ(vdx_input_read_code(in, &vdx_lookup_coefficient), tree_walk(vdx_vlc_coefficient, 0x1ull << 59, &used));
+	EXPECT_GT(used, 5u);
+	EXPECT_EQ(in->bit_index, 24u);
+}
+
 // A pack, a system header announcing one audio and one video stream.
 void put_headers(BitWriter &w) {
 	w.start(VDX_START_PACK);

@@ -89,17 +89,22 @@ static inline uint32_t vdx_input_bits_left(const vdx_input_t *input) {
 	return input->length * 8 - input->bit_index;
 }
 
-// The next 32 bits at the read position, most significant first; bits past
-// what is stored are undefined, so the caller uses only as many as
-// vdx_input_bits_left() gives. The store's spare bytes behind its capacity
-// keep the eight-byte fetch inside it.
-static inline uint32_t vdx_input_peek32(const vdx_input_t *input) {
+// The 32 bits at bit `bit_index` of `bytes`, most significant first, from an
+// eight-byte fetch.
+static inline uint32_t vdx_bits_peek32(const uint8_t *bytes, uint32_t bit_index) {
 	uint64_t word;
-	memcpy(&word, input->bytes + (input->bit_index >> 3), sizeof(word));
+	memcpy(&word, bytes + (bit_index >> 3), sizeof(word));
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 	word = __builtin_bswap64(word);
 #endif
-	return (uint32_t)(word >> (32 - (input->bit_index & 7)));
+	return (uint32_t)(word >> (32 - (bit_index & 7)));
+}
+
+// The next 32 bits at the read position; bits past what is stored are
+// undefined, so the caller uses only as many as vdx_input_bits_left() gives.
+// The store's spare bytes behind its capacity keep the fetch inside it.
+static inline uint32_t vdx_input_peek32(const vdx_input_t *input) {
+	return vdx_bits_peek32(input->bytes, input->bit_index);
 }
 
 // vdx_input_read_bits() for the stored bits without a call.

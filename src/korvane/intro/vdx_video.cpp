@@ -375,19 +375,49 @@ static inline void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) 
 	vdx_transpose(block, out);
 }
 
+// The block's 64 results as bytes: one loop over all of them, which the
+// compiler does many at a time, then the rows into the picture.
 static inline void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
-	for (int32_t y = 0; y < 8; y++, dst += w, block += 8) {
-		for (int32_t x = 0; x < 8; x++) {
-			dst[x] = vdx_clamp_u8(block[x]);
-		}
+	uint8_t out[64];
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = block[i];
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
 	}
 }
 
+// The same, added to the prediction the picture holds.
 static inline void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
-	for (int32_t y = 0; y < 8; y++, dst += w, block += 8) {
-		for (int32_t x = 0; x < 8; x++) {
-			dst[x] = vdx_clamp_u8(dst[x] + block[x]);
-		}
+	uint8_t out[64];
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(out + y * 8, dst + y * w, 8);
+	}
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = out[i] + block[i];
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
+	}
+}
+
+// One value added to every sample of the block's prediction.
+static inline void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
+	uint8_t out[64];
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(out + y * 8, dst + y * w, 8);
+	}
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = out[i] + value;
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
 	}
 }
 
@@ -425,40 +455,37 @@ static int32_t vdx_video_read_coefficient_slow(vdx_input_t *in, int32_t n, int32
 	return 1;
 }
 
-// The same from one peeked word where 32 bits are stored: the longest
-// coefficient, an escape with a 16-bit level, takes 28.
-static inline int32_t vdx_video_read_coefficient(vdx_input_t *in, int32_t n, int32_t *run, int32_t *level) {
-	if (vdx_input_bits_left(in) < 32) {
-		return vdx_video_read_coefficient_slow(in, n, run, level);
-	}
-	uint32_t word = vdx_input_peek32(in);
+// The same from a word of the 32 bits at the read position, all stored:
+// the longest coefficient, an escape with a 16-bit level, takes 28. `*used`
+// gets the bits taken.
+static inline int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *run, int32_t *level, uint32_t *used) {
 	vdx_vlc_entry_t e = vdx_lookup_coefficient.first[word >> (32 - vdx_lookup_coefficient.bits)];
-	uint32_t used = e.length;
+	uint32_t taken = e.length;
 	uint32_t value = (uint16_t)e.value;
-	if (used == 0) {
-		used = vdx_lookup_coefficient.bits;
-		value = vdx_vlc_walk_word(vdx_lookup_coefficient.tree, e.value, word << used, &used);
+	if (taken == 0) {
+		taken = vdx_lookup_coefficient.bits;
+		value = vdx_vlc_walk_word(vdx_lookup_coefficient.tree, e.value, word << taken, &taken);
 	}
-	if (value == 1 && n > 0 && vdx_word_take(word, &used, 1) == 0) {
-		in->bit_index += used;
+	if (value == 1 && n > 0 && vdx_word_take(word, &taken, 1) == 0) {
+		*used = taken;
 		return 0;
 	}
 	if (value == VDX_COEFFICIENT_ESCAPE) {
-		*run = vdx_word_take(word, &used, 6);
-		int32_t l = vdx_word_take(word, &used, 8);
+		*run = vdx_word_take(word, &taken, 6);
+		int32_t l = vdx_word_take(word, &taken, 8);
 		if (l == 0) {
-			l = vdx_word_take(word, &used, 8);
+			l = vdx_word_take(word, &taken, 8);
 		} else if (l == 128) {
-			l = vdx_word_take(word, &used, 8) - 256;
+			l = vdx_word_take(word, &taken, 8) - 256;
 		} else if (l > 128) {
 			l -= 256;
 		}
 		*level = l;
 	} else {
 		*run = (int32_t)(value >> 8);
-		*level = vdx_word_take(word, &used, 1) ? -(int32_t)(value & 0xff) : (int32_t)(value & 0xff);
+		*level = vdx_word_take(word, &taken, 1) ? -(int32_t)(value & 0xff) : (int32_t)(value & 0xff);
 	}
-	in->bit_index += used;
+	*used = taken;
 	return 1;
 }
 
@@ -488,14 +515,34 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	}
 
 	int32_t q = d->quantizer_scale;
+	// The read position stays in a register while 32 bits are stored; the
+	// last bits go through the input, which may move its bytes
+	const uint8_t *bytes = in->bytes;
+	uint32_t bit_index = in->bit_index;
+	uint32_t bit_end = in->length * 8;
 	for (;;) {
 		int32_t run, level;
-		if (!vdx_video_read_coefficient(in, n, &run, &level)) {
-			break;
+		if (bit_end - bit_index >= 32) {
+			uint32_t used;
+			int32_t more = vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), n, &run, &level, &used);
+			bit_index += used;
+			if (!more) {
+				break;
+			}
+		} else {
+			in->bit_index = bit_index;
+			int32_t more = vdx_video_read_coefficient_slow(in, n, &run, &level);
+			bytes = in->bytes;
+			bit_index = in->bit_index;
+			bit_end = in->length * 8;
+			if (!more) {
+				break;
+			}
 		}
 		n += run;
 		if (n < 0 || n > 63) {
 			// Abandoned: the next block must start from an empty store
+			in->bit_index = bit_index;
 			memset(d->block, 0, sizeof(d->block));
 			return;
 		}
@@ -516,6 +563,7 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 		}
 		d->block[z] = level * vdx_premultiplier[z];
 	}
+	in->bit_index = bit_index;
 
 	uint8_t *dst;
 	int32_t w;
@@ -543,11 +591,7 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 				memset(dst, v, 8);
 			}
 		} else {
-			for (int y = 0; y < 8; y++, dst += w) {
-				for (int x = 0; x < 8; x++) {
-					dst[x] = vdx_clamp_u8(dst[x] + value);
-				}
-			}
+			vdx_block_add_dc(value, dst, w);
 		}
 		return;
 	}
