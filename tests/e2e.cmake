@@ -66,3 +66,12 @@ foreach(program korvane-gles korvane-minigl)
 			LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 	endforeach()
 endforeach()
+
+# Movies of every kind the player copes with play to their end as the intro.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_intro_kinds
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro_kinds.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			${CMAKE_BINARY_DIR}/tests/e2e_${program}_intro_kinds.png)
+	set_tests_properties(e2e_${program}_intro_kinds PROPERTIES
+		LABELS e2e TIMEOUT 120 RESOURCE_LOCK korvane_e2e_screen)
+endforeach()

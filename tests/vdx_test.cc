@@ -332,9 +332,11 @@ TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
 		{"ps_audio_only.mpeg", audio_source(44100) + "-c:a mp2 -b:a 128k -f mpeg", 0, false, true},
 		{"ps_mpeg2_pack.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f vob", 0, false, false},
 		{"ps_truncated.mpeg", "", 160, true, true},
-		// MPEG-2 half-rate sound (22050 Hz): the picture plays alone
-		{"ps_half_rate_audio.mpeg", video_source("160x120", "25", "2") +
-			"-f lavfi -i \"sine=f=440:sample_rate=22050\" -t 2 -c:v mpeg1video -b:v 400k -g 12 -bf 2 "
+		// MPEG-2 half-rate sound (22050 Hz): the picture plays alone, all of
+		// it, though its 450 KB would not fit the input had the search for
+		// sound frames gone far ahead in the file
+		{"ps_half_rate_audio.mpeg", video_source("160x120", "25", "6") +
+			"-f lavfi -i \"sine=f=440:sample_rate=22050\" -t 6 -c:v mpeg1video -b:v 600k -g 12 -bf 2 "
 			"-c:a mp2 -ar 22050 -b:a 64k -f mpeg", 160, true, false},
 		// An MPEG-2 sequence (its extension follows the header): sound alone
 		{"ps_mpeg2_video.mpeg", video_source("64x48", "25", "1") + audio_source(44100) +

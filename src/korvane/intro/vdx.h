@@ -289,14 +289,20 @@ typedef struct {
 	float window[1024];
 	float v[2][1024];
 	float u[32];
-	// Bytes passed over before the first accepted header; past
-	// VDX_AUDIO_SEARCH_MAX the stream is taken as one this decoder cannot
-	// read (layer I, MPEG-2 half rates) and has_refused is set
+	// Bytes passed over before the first accepted header, and the headers
+	// of frames of other kinds (layer I or III, the half rates of MPEG-2)
+	// met meanwhile: past VDX_AUDIO_SEARCH_MAX bytes, or at
+	// VDX_AUDIO_OTHER_HEADERS_MAX such headers, the stream is taken as one
+	// this decoder cannot read and has_refused is set. Until then it pulls
+	// packets for its search, and the other stream's input fills meanwhile,
+	// so a stream of other frames is given up after a few of them.
 	uint32_t bytes_searched;
+	int32_t other_headers;
 	int32_t has_refused;
 } vdx_audio_decoder_t;
 
 #define VDX_AUDIO_SEARCH_MAX (32 * 1024)
+#define VDX_AUDIO_OTHER_HEADERS_MAX 4
 
 vdx_audio_decoder_t *vdx_audio_create(vdx_input_t *input);
 vdx_audio_block_t *vdx_audio_decode_block(vdx_audio_decoder_t *decoder);

@@ -181,7 +181,15 @@ void vdx_audio_rewind(vdx_audio_decoder_t *d) {
 
 // Looks for 0xFF followed by 1111110x among the stored bytes; *passed
 // counts the bytes passed over.
-static int32_t vdx_audio_resync(vdx_input_t *in, uint32_t *passed) {
+// Whether the version and layer bits after a sync word name frames of
+// another kind than MPEG-1 layer II (not the reserved values).
+static bool vdx_audio_is_other_kind(int32_t version, int32_t layer) {
+	return version != 1 && layer != 0 && !(version == 3 && layer == 2);
+}
+
+// Passes over bytes to the next MPEG-1 layer II sync; the headers of other
+// kinds passed over on the way are counted in `*others`.
+static int32_t vdx_audio_resync(vdx_input_t *in, uint32_t *passed, int32_t *others) {
 	uint32_t start = in->bit_index >> 3;
 	uint32_t i = start;
 	while (i + 1 < in->length) {
@@ -189,6 +197,10 @@ static int32_t vdx_audio_resync(vdx_input_t *in, uint32_t *passed) {
 			in->bit_index = i * 8 + 11;
 			*passed += i - start;
 			return 1;
+		}
+		if (in->bytes[i] == 0xff && (in->bytes[i + 1] & 0xe0) == 0xe0 &&
+			vdx_audio_is_other_kind((in->bytes[i + 1] >> 3) & 3, (in->bytes[i + 1] >> 1) & 3)) {
+			(*others)++;
 		}
 		i++;
 	}
@@ -207,7 +219,7 @@ static int32_t vdx_audio_decode_header(vdx_audio_decoder_t *d) {
 		// Before the first frame: a stream of other frames (layer I, the
 		// half rates of MPEG-2) never gives one, and is given up
 		d->bytes_searched += passed + 4;
-		if (d->bytes_searched > VDX_AUDIO_SEARCH_MAX) {
+		if (d->bytes_searched > VDX_AUDIO_SEARCH_MAX || d->other_headers >= VDX_AUDIO_OTHER_HEADERS_MAX) {
 			d->has_refused = 1;
 		}
 	}
@@ -216,13 +228,19 @@ static int32_t vdx_audio_decode_header(vdx_audio_decoder_t *d) {
 
 static int32_t vdx_audio_read_header(vdx_audio_decoder_t *d, uint32_t *passed) {
 	vdx_input_t *in = d->input;
-	if (vdx_input_read_bits(in, 11) != 0x7ff && !vdx_audio_resync(in, passed)) {
+	// Frames of other kinds count only before the first frame of this kind
+	int32_t others_after_first = 0;
+	int32_t *others = d->has_header ? &others_after_first : &d->other_headers;
+	if (vdx_input_read_bits(in, 11) != 0x7ff && !vdx_audio_resync(in, passed, others)) {
 		return 0;
 	}
 	int32_t version = vdx_input_read_bits(in, 2);
 	int32_t layer = vdx_input_read_bits(in, 2);
 	int32_t has_crc = !vdx_input_read_bits(in, 1);
 	if (version != 3 || layer != 2) {
+		if (vdx_audio_is_other_kind(version, layer)) {
+			(*others)++;
+		}
 		return 0;
 	}
 	int32_t bitrate = vdx_input_read_bits(in, 4);
