@@ -14,11 +14,6 @@ name=$(basename "$program")
 e2e_label="e2e intro kinds $name"
 . "$(dirname "$0")/e2e_common.sh"
 
-screen_mean() {
-	import -window root "$1" || fail "screenshot failed"
-	convert "$1" -colorspace Gray -format '%[fx:mean]' info:
-}
-
 cp "$program" "$dir/" || fail "cannot copy the program"
 "$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
 
@@ -32,10 +27,6 @@ kinds=(
 	"mono sound|2|1|$bars $tones -c:v mpeg1video -b:v 300k -g 12 -bf 2 -c:a mp2 -ac 1 -b:a 64k"
 	"joint stereo|2|1|$bars $tones -c:v mpeg1video -b:v 300k -g 12 -bf 2 -c:a libtwolame -mode joint_stereo -b:a 160k"
 )
-
-elapsed() {
-	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
-}
 
 for kind in "${kinds[@]}"; do
 	IFS='|' read -r what seconds sound args <<<"$kind"
@@ -51,17 +42,12 @@ for kind in "${kinds[@]}"; do
 
 	# The picture, or without one the movie's plain texture, fills the screen
 	sleep 1
-	playing=$(screen_mean "$shot")
+	playing=$(e2e_screen_mean "$shot")
 	awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "nothing of the movie on the screen (mean $playing)"
 
-	until=$(awk -v s="$seconds" 'BEGIN { print s + 8 }')
-	while :; do
-		after=$(screen_mean "$dir/after.png")
-		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && break
-		awk -v e="$(elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && fail "the movie did not end (mean $after)"
-		sleep 0.1
-	done
-	ended=$(elapsed)
+	# The next scenes draw nothing yet: the screen turns black at the hand-over
+	e2e_wait_black $((seconds + 8)) || fail "the movie did not end (mean $after)"
+	ended=$(e2e_elapsed)
 	awk -v e="$ended" -v m="$seconds" 'BEGIN { exit !(e > m - 0.2) }' || fail "the movie ended after $ended s, before its $seconds s"
 
 	e2e_close_window
@@ -69,7 +55,7 @@ for kind in "${kinds[@]}"; do
 	grep -q Abort "$dir/output.log" && fail "aborted"
 
 	[ -s "$dir/audio.raw" ] || fail "the audio device wrote nothing"
-	rms=$(od -An -v -tf4 "$dir/audio.raw" | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }')
+	rms=$(e2e_audio_rms "$dir/audio.raw")
 	if [ "$sound" = 1 ]; then
 		awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || fail "no movie sound in the device output (rms $rms)"
 	else
