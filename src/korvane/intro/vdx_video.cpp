@@ -24,6 +24,17 @@
 // The shortest: neither matrix.
 #define VDX_SEQUENCE_HEADER_BITS_MIN 64
 
+// The block decoder (coefficients, IDCT, results) is also built for AVX2,
+// which takes twice the samples per step, and that build is the one called
+// on a processor that has it; the arithmetic is the same.
+#if defined(__x86_64__) && defined(__linux__)
+#define VDX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VDX_WIDE_VECTORS
+#endif
+// What those loops call is built into each of them.
+#define VDX_INLINE __attribute__((always_inline)) static inline
+
 static constexpr double vdx_frame_rates[16] = {
 	0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0,
 };
@@ -181,62 +192,67 @@ void vdx_video_rewind(vdx_video_decoder_t *d) {
 	}
 
 template <int32_t n>
-static void vdx_predict_copy(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_copy(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS(s[x]);
 }
 
 template <int32_t n>
-static void vdx_predict_right(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_right(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((s[x] + s[x + 1] + 1) >> 1);
 }
 
 template <int32_t n>
-static void vdx_predict_down(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_down(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((s[x] + s[x + w] + 1) >> 1);
 }
 
 template <int32_t n>
-static void vdx_predict_both(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_both(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2);
 }
 
 template <int32_t n>
-static void vdx_predict_copy_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_copy_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((t[x] + s[x] + 1) >> 1);
 }
 
 template <int32_t n>
-static void vdx_predict_right_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_right_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + 1) >> 1) + 1) >> 1);
 }
 
 template <int32_t n>
-static void vdx_predict_down_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_down_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + w] + 1) >> 1) + 1) >> 1);
 }
 
 template <int32_t n>
-static void vdx_predict_both_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+VDX_INLINE void vdx_predict_both_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
 	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2) + 1) >> 1);
 }
 #undef VDX_PREDICT_ROWS
 
-typedef void (*vdx_predict_rows_t)(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w);
-
-// By half_h | half_v << 1 | average << 2.
 template <int32_t n>
-static constexpr vdx_predict_rows_t vdx_predict_modes[8] = {
-	vdx_predict_copy<n>, vdx_predict_right<n>, vdx_predict_down<n>, vdx_predict_both<n>,
-	vdx_predict_copy_average<n>, vdx_predict_right_average<n>, vdx_predict_down_average<n>, vdx_predict_both_average<n>,
-};
+VDX_INLINE void vdx_predict_mode(const uint8_t *src, uint8_t *dst, int32_t w, int32_t mode) {
+	switch (mode) {
+	case 0: vdx_predict_copy<n>(src, dst, w); break;
+	case 1: vdx_predict_right<n>(src, dst, w); break;
+	case 2: vdx_predict_down<n>(src, dst, w); break;
+	case 3: vdx_predict_both<n>(src, dst, w); break;
+	case 4: vdx_predict_copy_average<n>(src, dst, w); break;
+	case 5: vdx_predict_right_average<n>(src, dst, w); break;
+	case 6: vdx_predict_down_average<n>(src, dst, w); break;
+	default: vdx_predict_both_average<n>(src, dst, w); break;
+	}
+}
 
-static inline void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
+static void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
 	int32_t half_h, int32_t half_v, int32_t average) {
 	int32_t mode = half_h | (half_v << 1) | (average << 2);
 	if (n == 16) {
-		vdx_predict_modes<16>[mode](src, dst, w);
+		vdx_predict_mode<16>(src, dst, w, mode);
 	} else {
-		vdx_predict_modes<8>[mode](src, dst, w);
+		vdx_predict_mode<8>(src, dst, w, mode);
 	}
 }
 
@@ -325,7 +341,7 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 // lines side by side. `round` and `shift` scale the results (0 and 0 for the
 // first pass).
 template <int32_t round, int32_t shift>
-static inline void vdx_idct_lines(int32_t *__restrict x) {
+VDX_INLINE void vdx_idct_lines(int32_t *__restrict x) {
 	for (int32_t i = 0; i < 8; i++) {
 		int32_t x0 = x[i], x1 = x[8 + i], x2 = x[16 + i], x3 = x[24 + i];
 		int32_t x4 = x[32 + i], x5 = x[40 + i], x6 = x[48 + i], x7 = x[56 + i];
@@ -358,7 +374,7 @@ static inline void vdx_idct_lines(int32_t *__restrict x) {
 	}
 }
 
-static inline void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict from) {
+VDX_INLINE void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict from) {
 	for (int32_t y = 0; y < 8; y++) {
 		for (int32_t x = 0; x < 8; x++) {
 			to[x * 8 + y] = from[y * 8 + x];
@@ -368,7 +384,7 @@ static inline void vdx_transpose(int32_t *__restrict to, const int32_t *__restri
 
 // Columns first, then rows with rounding; the rows are done as columns of
 // the transposed block. The result lands in `out`, row by row.
-static inline void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
+VDX_INLINE void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
 	vdx_idct_lines<0, 0>(block);
 	vdx_transpose(out, block);
 	vdx_idct_lines<128, 8>(out);
@@ -377,7 +393,7 @@ static inline void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) 
 
 // The block's 64 results as bytes: one loop over all of them, which the
 // compiler does many at a time, then the rows into the picture.
-static inline void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+VDX_INLINE void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
 	uint8_t out[64];
 	for (int32_t i = 0; i < 64; i++) {
 		int32_t v = block[i];
@@ -390,7 +406,7 @@ static inline void vdx_block_put(const int32_t *__restrict block, uint8_t *__res
 }
 
 // The same, added to the prediction the picture holds.
-static inline void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+VDX_INLINE void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
 	uint8_t out[64];
 	for (int32_t y = 0; y < 8; y++) {
 		memcpy(out + y * 8, dst + y * w, 8);
@@ -406,7 +422,7 @@ static inline void vdx_block_add(const int32_t *__restrict block, uint8_t *__res
 }
 
 // One value added to every sample of the block's prediction.
-static inline void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
+VDX_INLINE void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
 	uint8_t out[64];
 	for (int32_t y = 0; y < 8; y++) {
 		memcpy(out + y * 8, dst + y * w, 8);
@@ -422,7 +438,7 @@ static inline void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int3
 }
 
 // The next `count` bits of `word` after the `*used` already taken.
-static inline int32_t vdx_word_take(uint32_t word, uint32_t *used, uint32_t count) {
+VDX_INLINE int32_t vdx_word_take(uint32_t word, uint32_t *used, uint32_t count) {
 	int32_t value = (int32_t)((word << *used) >> (32 - count));
 	*used += count;
 	return value;
@@ -458,7 +474,7 @@ static int32_t vdx_video_read_coefficient_slow(vdx_input_t *in, int32_t n, int32
 // The same from a word of the 32 bits at the read position, all stored:
 // the longest coefficient, an escape with a 16-bit level, takes 28. `*used`
 // gets the bits taken.
-static inline int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *run, int32_t *level, uint32_t *used) {
+VDX_INLINE int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *run, int32_t *level, uint32_t *used) {
 	vdx_vlc_entry_t e = vdx_lookup_coefficient.first[word >> (32 - vdx_lookup_coefficient.bits)];
 	uint32_t taken = e.length;
 	uint32_t value = (uint16_t)e.value;
@@ -489,7 +505,7 @@ static inline int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_
 	return 1;
 }
 
-static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
+VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	vdx_input_t *in = d->input;
 	int32_t n = 0;
 	const uint8_t *matrix;
