@@ -89,15 +89,21 @@ static inline uint32_t vdx_input_bits_left(const vdx_input_t *input) {
 	return input->length * 8 - input->bit_index;
 }
 
-// The 32 bits at bit `bit_index` of `bytes`, most significant first, from an
-// eight-byte fetch.
-static inline uint32_t vdx_bits_peek32(const uint8_t *bytes, uint32_t bit_index) {
+// The bits from bit `bit_index` of `bytes` to the end of an eight-byte
+// fetch (64 less `bit_index & 7` of them), most significant first, at the
+// top of the result.
+static inline uint64_t vdx_bits_peek64(const uint8_t *bytes, uint32_t bit_index) {
 	uint64_t word;
 	memcpy(&word, bytes + (bit_index >> 3), sizeof(word));
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 	word = __builtin_bswap64(word);
 #endif
-	return (uint32_t)(word >> (32 - (bit_index & 7)));
+	return word << (bit_index & 7);
+}
+
+// The 32 bits at bit `bit_index` of `bytes`, most significant first.
+static inline uint32_t vdx_bits_peek32(const uint8_t *bytes, uint32_t bit_index) {
+	return (uint32_t)(vdx_bits_peek64(bytes, bit_index) >> 32);
 }
 
 // The next 32 bits at the read position; bits past what is stored are

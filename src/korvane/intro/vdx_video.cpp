@@ -531,21 +531,32 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 	}
 
 	int32_t q = d->quantizer_scale;
-	// The read position stays in a register while 32 bits are stored; the
-	// last bits go through the input, which may move its bytes
+	// The read position stays in a register while 32 bits are stored, and
+	// the bits from it in `cache` (`cached` of them, most significant
+	// first), fetched eight bytes at a time; the last bits go through the
+	// input, which may move its bytes
 	const uint8_t *bytes = in->bytes;
 	uint32_t bit_index = in->bit_index;
 	uint32_t bit_end = in->length * 8;
+	uint64_t cache = 0;
+	uint32_t cached = 0;
 	for (;;) {
 		int32_t run, level;
 		if (bit_end - bit_index >= 32) {
+			if (cached < 32) {
+				cache = vdx_bits_peek64(bytes, bit_index);
+				cached = 64 - (bit_index & 7);
+			}
 			uint32_t used;
-			int32_t more = vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), n, &run, &level, &used);
+			int32_t more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
 			bit_index += used;
+			cache <<= used;
+			cached -= used;
 			if (!more) {
 				break;
 			}
 		} else {
+			cached = 0;
 			in->bit_index = bit_index;
 			int32_t more = vdx_video_read_coefficient_slow(in, n, &run, &level);
 			bytes = in->bytes;
