@@ -336,41 +336,57 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 	}
 }
 
-// One pass of the IDCT over eight lines at once, line i being x[i], x[8 + i],
-// ... x[56 + i]: the same steps for every line, so the compiler does the
-// lines side by side. `round` and `shift` scale the results (0 and 0 for the
+// One line of an IDCT pass, its values x0 to x7 written to x[i], x[8 + i],
+// ... x[56 + i]; `round` and `shift` scale the results (0 and 0 for the
 // first pass).
 template <int32_t round, int32_t shift>
-VDX_INLINE void vdx_idct_lines(int32_t *__restrict x) {
+VDX_INLINE void vdx_idct_line(int32_t x0, int32_t x1, int32_t x2, int32_t x3, int32_t x4, int32_t x5, int32_t x6,
+	int32_t x7, int32_t *__restrict x, int32_t i) {
+	int32_t b1 = x4;
+	int32_t b3 = x2 + x6;
+	int32_t b4 = x5 - x3;
+	int32_t t1 = x1 + x7;
+	int32_t t2 = x3 + x5;
+	int32_t b6 = x1 - x7;
+	int32_t b7 = t1 + t2;
+	int32_t m0 = x0;
+	int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
+	int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
+	int32_t p1 = m0 - b1;
+	int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
+	int32_t p3 = m0 + b1;
+	int32_t y3 = p1 + p2;
+	int32_t y4 = p3 + b3;
+	int32_t y5 = p1 - p2;
+	int32_t y6 = p3 - b3;
+	int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
+	x[i] = (b7 + y4 + round) >> shift;
+	x[8 + i] = (p4 + y3 + round) >> shift;
+	x[16 + i] = (y5 - p0 + round) >> shift;
+	x[24 + i] = (y6 - y7 + round) >> shift;
+	x[32 + i] = (y6 + y7 + round) >> shift;
+	x[40 + i] = (p0 + y5 + round) >> shift;
+	x[48 + i] = (y3 - p4 + round) >> shift;
+	x[56 + i] = (y4 - b7 + round) >> shift;
+}
+
+// The first pass over the eight columns at once (the same steps for every
+// column, so the compiler does them side by side), from the coefficients
+// into `to`; the coefficients are cleared for the next block meanwhile.
+VDX_INLINE void vdx_idct_columns(int32_t *__restrict from, int32_t *__restrict to) {
 	for (int32_t i = 0; i < 8; i++) {
-		int32_t x0 = x[i], x1 = x[8 + i], x2 = x[16 + i], x3 = x[24 + i];
-		int32_t x4 = x[32 + i], x5 = x[40 + i], x6 = x[48 + i], x7 = x[56 + i];
-		int32_t b1 = x4;
-		int32_t b3 = x2 + x6;
-		int32_t b4 = x5 - x3;
-		int32_t t1 = x1 + x7;
-		int32_t t2 = x3 + x5;
-		int32_t b6 = x1 - x7;
-		int32_t b7 = t1 + t2;
-		int32_t m0 = x0;
-		int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
-		int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
-		int32_t p1 = m0 - b1;
-		int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
-		int32_t p3 = m0 + b1;
-		int32_t y3 = p1 + p2;
-		int32_t y4 = p3 + b3;
-		int32_t y5 = p1 - p2;
-		int32_t y6 = p3 - b3;
-		int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
-		x[i] = (b7 + y4 + round) >> shift;
-		x[8 + i] = (p4 + y3 + round) >> shift;
-		x[16 + i] = (y5 - p0 + round) >> shift;
-		x[24 + i] = (y6 - y7 + round) >> shift;
-		x[32 + i] = (y6 + y7 + round) >> shift;
-		x[40 + i] = (p0 + y5 + round) >> shift;
-		x[48 + i] = (y3 - p4 + round) >> shift;
-		x[56 + i] = (y4 - b7 + round) >> shift;
+		int32_t x0 = from[i], x1 = from[8 + i], x2 = from[16 + i], x3 = from[24 + i];
+		int32_t x4 = from[32 + i], x5 = from[40 + i], x6 = from[48 + i], x7 = from[56 + i];
+		from[i] = from[8 + i] = from[16 + i] = from[24 + i] = 0;
+		from[32 + i] = from[40 + i] = from[48 + i] = from[56 + i] = 0;
+		vdx_idct_line<0, 0>(x0, x1, x2, x3, x4, x5, x6, x7, to, i);
+	}
+}
+
+// The second pass, with rounding, over the eight lines of `x` in place.
+VDX_INLINE void vdx_idct_rounded(int32_t *__restrict x) {
+	for (int32_t i = 0; i < 8; i++) {
+		vdx_idct_line<128, 8>(x[i], x[8 + i], x[16 + i], x[24 + i], x[32 + i], x[40 + i], x[48 + i], x[56 + i], x, i);
 	}
 }
 
@@ -383,12 +399,14 @@ VDX_INLINE void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict 
 }
 
 // Columns first, then rows with rounding; the rows are done as columns of
-// the transposed block. The result lands in `out`, row by row.
+// the transposed block. The coefficients in `block` are read and cleared for
+// the next block; the result lands in `out`, row by row.
 VDX_INLINE void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
-	vdx_idct_lines<0, 0>(block);
-	vdx_transpose(out, block);
-	vdx_idct_lines<128, 8>(out);
-	vdx_transpose(block, out);
+	int32_t lines[64];
+	vdx_idct_columns(block, out);
+	vdx_transpose(lines, out);
+	vdx_idct_rounded(lines);
+	vdx_transpose(out, lines);
 }
 
 // The block's 64 results as bytes: one loop over all of them, which the
@@ -625,11 +643,10 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 	int32_t rows[64];
 	vdx_idct(block, rows);
 	if (intra) {
-		vdx_block_put(block, dst, w);
+		vdx_block_put(rows, dst, w);
 	} else {
-		vdx_block_add(block, dst, w);
+		vdx_block_add(rows, dst, w);
 	}
-	memset(d->block, 0, sizeof(d->block));
 }
 
 static void vdx_video_set_position(vdx_video_decoder_t *d) {
