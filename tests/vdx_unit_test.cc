@@ -776,6 +776,54 @@ vlc_codes_t codes_of(const vdx_vlc_t *table, size_t zero_symbol_max = 0) {
 	return out;
 }
 
+// The coefficient table (codes after a block's first coefficient, with
+// their sign) holds every code and sign that fits its bits at every filling
+// of the bits after them, "10" as the end of the block and "11" as run 0,
+// level 1; escapes, longer codes and unused patterns are left to the tree.
+TEST_F(VdxUnitTest, CoefficientTableHoldsEveryCodeThatFits) {
+	const uint32_t bits = VDX_COEFFICIENT_BITS;
+	std::vector<bool> covered(1u << bits, false);
+	// Each pattern (a code and its sign) with what it must read
+	auto check = [&](const std::string &pattern, int run, int level) {
+		uint32_t prefix = 0;
+		for (size_t i = 0; i < pattern.size() && i < bits; i++) {
+			prefix |= (uint32_t)(pattern[i] == '1') << (bits - 1 - i);
+		}
+		uint32_t free_bits = pattern.size() < bits ? bits - (uint32_t)pattern.size() : 0;
+		for (uint32_t rest = 0; rest < (1u << free_bits); rest++) {
+			uint32_t p = prefix | rest;
+			const vdx_coefficient_entry_t &e = vdx_coefficient_next[p];
+			covered[p] = true;
+			if (pattern.size() > bits || run < 0) {
+				EXPECT_EQ(e.length, 0) << pattern;
+			} else {
+				EXPECT_EQ(e.length, pattern.size()) << pattern;
+				EXPECT_EQ(e.run, run) << pattern;
+				if (run != VDX_COEFFICIENT_END) {
+					EXPECT_EQ(e.level, level) << pattern;
+				}
+			}
+		}
+	};
+	for (const auto &[code, value] : codes_of(vdx_vlc_coefficient)) {
+		if (value == 0xffff) {
+			check(code, -1, 0);
+		} else if (value == 1) {
+			check(code + "0", VDX_COEFFICIENT_END, 0);
+			check(code + "10", 0, 1);
+			check(code + "11", 0, -1);
+		} else {
+			check(code + "0", value >> 8, value & 0xff);
+			check(code + "1", value >> 8, -(value & 0xff));
+		}
+	}
+	for (uint32_t p = 0; p < (1u << bits); p++) {
+		if (!covered[p]) {
+			EXPECT_EQ(vdx_coefficient_next[p].length, 0) << "unused pattern " << p;
+		}
+	}
+}
+
 // Writes the streams of the code-table test: it keeps the DC predictors and
 // steps through the tables' codes one use at a time.
 struct CodeStreamWriter {

@@ -383,6 +383,20 @@ extern const vdx_vlc_lookup_t vdx_lookup_motion;
 extern const vdx_vlc_lookup_t vdx_lookup_dc_size_luma;
 extern const vdx_vlc_lookup_t vdx_lookup_dc_size_chroma;
 extern const vdx_vlc_lookup_t vdx_lookup_coefficient;
+// The coefficient codes of a block after its first coefficient, with their
+// sign bit, read at once from the next VDX_COEFFICIENT_BITS bits: the run,
+// the signed level and the bits taken, or the end of the block (run
+// VDX_COEFFICIENT_END). A length of 0 leaves the code to the tree (escapes,
+// longer codes, unused patterns).
+typedef struct {
+	int16_t level;
+	uint8_t run;
+	uint8_t length;
+} vdx_coefficient_entry_t;
+
+#define VDX_COEFFICIENT_BITS 12
+#define VDX_COEFFICIENT_END 0xff
+extern const vdx_coefficient_entry_t *const vdx_coefficient_next;
 extern const uint8_t vdx_zigzag[64];
 extern const uint8_t vdx_default_intra_matrix[64];
 

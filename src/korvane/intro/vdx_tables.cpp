@@ -384,6 +384,54 @@ VDX_VLC_TREE(dc_size_luma, codes_dc_size_luma, 7);
 VDX_VLC_TREE(dc_size_chroma, codes_dc_size_chroma, 8);
 VDX_VLC_TREE(coefficient, codes_coefficient, 11);
 
+typedef struct {
+	vdx_coefficient_entry_t e[1u << VDX_COEFFICIENT_BITS];
+} vdx_coefficient_table_t;
+
+// Walks the coefficient tree over every pattern of the table's bits; a code
+// and its sign that fit are entered, "10" as the end of the block and "11"
+// as run 0, level 1 (the code "1" after the first coefficient).
+static constexpr vdx_coefficient_table_t vdx_coefficient_table(const vdx_vlc_tree_t &tree) {
+	vdx_coefficient_table_t table = {};
+	for (uint32_t prefix = 0; prefix < (1u << VDX_COEFFICIENT_BITS); prefix++) {
+		auto bit = [prefix](uint32_t at) { return (int32_t)((prefix >> (VDX_COEFFICIENT_BITS - 1 - at)) & 1); };
+		table.e[prefix] = {0, 0, 0};
+		int32_t index = 0;
+		uint32_t length = 0;
+		int16_t value = 0;
+		bool ended = false;
+		while (length < VDX_COEFFICIENT_BITS) {
+			const vdx_vlc_t &e = tree.e[index + bit(length)];
+			length++;
+			if (e.next <= 0) {
+				value = e.value;
+				ended = true;
+				break;
+			}
+			index = e.next;
+		}
+		if (!ended || value == 0 || value == (int16_t)0xffff) {
+			continue;
+		}
+		if (value == 1) {
+			if (!bit(length)) {
+				table.e[prefix] = {0, VDX_COEFFICIENT_END, (uint8_t)(length + 1)};
+				continue;
+			}
+			length++;
+		}
+		if (length + 1 > VDX_COEFFICIENT_BITS) {
+			continue;
+		}
+		int16_t level = (int16_t)(value & 0xff);
+		table.e[prefix] = {(int16_t)(bit(length) ? -level : level), (uint8_t)((uint16_t)value >> 8), (uint8_t)(length + 1)};
+	}
+	return table;
+}
+
+static constexpr vdx_coefficient_table_t coefficient_next = vdx_coefficient_table(tree_coefficient);
+const vdx_coefficient_entry_t *const vdx_coefficient_next = coefficient_next.e;
+
 const uint8_t vdx_zigzag[64] = {
 	0, 1, 8, 16, 9, 2, 3, 10,
 	17, 24, 32, 25, 18, 11, 4, 5,

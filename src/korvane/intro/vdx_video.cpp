@@ -565,8 +565,18 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 				cache = vdx_bits_peek64(bytes, bit_index);
 				cached = 64 - (bit_index & 7);
 			}
-			uint32_t used;
-			int32_t more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
+			// The common codes from one lookup; the first of a block (its
+			// "1" is not an end), escapes and long codes from the word
+			vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
+			uint32_t used = e.length;
+			int32_t more = 1;
+			if (used != 0 && n > 0) {
+				run = e.run;
+				level = e.level;
+				more = run != VDX_COEFFICIENT_END;
+			} else {
+				more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
+			}
 			bit_index += used;
 			cache <<= used;
 			cached -= used;
