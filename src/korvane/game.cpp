@@ -78,13 +78,20 @@ void game_settings_load(void) {
 	save.shake_res_index = launcher_res_index;
 	save.fullscreen = launcher_fullscreen ? 1 : 0;
 
-	uint32_t len = 0;
-	uint8_t *data = platform_load_user_file(FLAVOUR_SAVE_FILE, &len);
-	if (data) {
-		if (!save_read(data, len)) {
+	// Only a file of the save's own size is read at all: any other (a huge
+	// one, a directory or FIFO in its place) keeps the defaults and is
+	// replaced by the first frame's write.
+	int64_t size = platform_user_file_size(FLAVOUR_SAVE_FILE);
+	// An empty file is no save at all
+	if (size != FILE_SIZE_MISSING && size != 0) {
+		uint32_t len = 0;
+		uint8_t *data = size == SAVE_BYTES ? platform_load_user_file(FLAVOUR_SAVE_FILE, &len) : NULL;
+		if (!data || !save_read(data, len)) {
 			printf("unexpected size/magic for save data\n");
 		}
-		mem_temp_free(data);
+		if (data) {
+			mem_temp_free(data);
+		}
 	}
 
 	if (save.render_distance >= 0 && save.render_distance < (int32_t)(sizeof(game_draw_distances) / sizeof(float))) {
@@ -99,7 +106,7 @@ void game_settings_load(void) {
 void game_init(void) {
 	game_settings_load();
 	shake_init();
-	srand((unsigned int)(platform_clock() * 100));
+	srand(random_seed_from_clock(platform_clock()));
 
 	ui_load_fonts();
 	sfx_load();
