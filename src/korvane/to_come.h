@@ -8,16 +8,9 @@
 
 void hud_load(void);
 
-void splash_init(void);
-void splash_update(void);
-void title_init(void);
-void title_update(void);
-
 struct menu_t;
 void hud_load_hint_icons(void);
 void hud_button_hints(int32_t x, int32_t y, uint8_t show_back);
-void main_menu_init_options(struct menu_t *menu, int32_t data);
-void main_menu_init_quit(struct menu_t *menu, int32_t data);
 
 
 // Called by the race scene.

@@ -30,5 +30,7 @@ void gen_circuits(const std::string &root);
 void gen_menus(const std::string &root);
 // Every music track of both track tables and the intro track.
 void gen_music(const std::string &root);
+// The edition-logo splash and the two title pictures (title.cpp).
+void gen_title(const std::string &root);
 
 #endif
