@@ -49,6 +49,8 @@ public:
 		launcher_res_index = 0;
 		ready = test_game_env_begin(&env);
 		if (ready) {
+			// Music files are opened relative to the current directory.
+			std::filesystem::current_path(env.data);
 			system_init();
 			save.shake_res_index = 0;
 			defaults = save;
