@@ -50,14 +50,15 @@ elapsed() {
 	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
 }
 
-# Waits for the screen to turn black (the next scenes draw nothing yet)
+# Waits for the movie's bright picture to give way to the dark edition-logo
+# splash that follows it
 # within the given seconds.
 wait_black() {
 	local until
 	until=$(awk -v e="$(elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
 		after=$(screen_mean "$dir/after.png")
-		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && return 0
+		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
 		awk -v e="$(elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
 		sleep 0.1
 	done
