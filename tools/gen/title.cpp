@@ -180,7 +180,10 @@ static void title_scene(menus_canvas_t &c, menus_rgb_t sky, menus_rgb_t glow, me
 	for (int i = 0; i < 9; i++) {
 		float t0 = powf(i / 9.0f, 1.8f), t1 = powf((i + 0.45f) / 9.0f, 1.8f);
 		float y0 = horizon + (TITLE_H - horizon) * t0, y1 = horizon + (TITLE_H - horizon) * t1;
-		canvas_line(c, vx, y0, vx, y1, 1 + 5 * t1, rgb(230, 230, 240), 0.6f);
+		// None behind the title's PRESS ENTER.
+		if (y1 < TITLE_H * 0.78f) {
+			canvas_line(c, vx, y0, vx, y1, 1 + 5 * t1, rgb(230, 230, 240), 0.6f);
+		}
 	}
 	// Speed streaks from the vanishing point.
 	for (int i = 0; i < 26; i++) {
@@ -205,6 +208,18 @@ static void title_ship(menus_canvas_t &c, float cx, float cy, float s, menus_rgb
 	}
 }
 
+// A soft dark band low on the picture, where the title writes PRESS ENTER.
+static void title_press_enter_band(menus_canvas_t &c) {
+	for (int y = (int)(TITLE_H * 0.76f); y < (int)(TITLE_H * 0.97f); y++) {
+		float t = (y - TITLE_H * 0.76f) / (TITLE_H * 0.21f);
+		float alpha = 0.55f * sinf(t * (float)M_PI);
+		for (int x = 0; x < c.w; x++) {
+			float edge = 1.0f - fabsf(x - TITLE_W / 2.0f) / (TITLE_W / 2.0f);
+			canvas_blend(c, x, y, rgb(0, 0, 0), alpha * fminf(1.0f, edge * 2.5f));
+		}
+	}
+}
+
 static bytes_t title_picture(bool hd) {
 	menus_canvas_t c = canvas_new(TITLE_W, TITLE_H);
 	if (hd) {
@@ -219,6 +234,7 @@ static bytes_t title_picture(bool hd) {
 		title_chrome_words(c, "KORVANE", 66, 64, 4, rgb(40, 140, 255), rgb(70, 110, 190), rgb(40, 200, 255));
 		title_plain_words(c, "ANTI GRAVITY RACING", 12, 148, 4, rgb(200, 230, 255));
 	}
+	title_press_enter_band(c);
 	return canvas_tim(c);
 }
 
