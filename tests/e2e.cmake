@@ -87,3 +87,12 @@ foreach(program korvane-gles korvane-minigl)
 	set_tests_properties(e2e_${program}_intro_kinds PROPERTIES
 		LABELS e2e TIMEOUT 120 RESOURCE_LOCK korvane_e2e_screen)
 endforeach()
+
+# The front end of the real program from its start: intro, splash, title,
+# the attract race and back, the main menu's option pages with settings
+# and a rebound key kept over a restart, the key used in a race, and the
+# music in the device's output.
+add_test(NAME e2e_korvane-gles_front
+	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_front.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_korvane-gles_front PROPERTIES
+	LABELS e2e TIMEOUT 400 RESOURCE_LOCK korvane_e2e_screen)

@@ -75,14 +75,15 @@ e2e_elapsed() {
 	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
 }
 
-# Waits for the screen to turn black within $1 seconds; $after is the last
-# mean brightness seen.
+# Waits for the screen to turn dark within $1 seconds (black, or the dark
+# edition-logo splash that follows the intro); $after is the last mean
+# brightness seen.
 e2e_wait_black() {
 	local until
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
 		after=$(e2e_screen_mean "$dir/after.png")
-		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && return 0
+		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
 		sleep 0.1
 	done

@@ -40,7 +40,7 @@ sleep 1.2
 playing=$(e2e_screen_mean "$shot")
 awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "no movie picture on the screen (mean $playing)"
 
-# The next scenes draw nothing yet: the screen turns black at the hand-over.
+# The dark edition-logo splash follows the movie's bright picture.
 if [ "$mode" = "select" ]; then
 	xdotool key --window "$window" x
 	e2e_wait_black 2 || fail "select did not end the movie (mean $after)"

@@ -40,5 +40,7 @@ void gen_hud(const std::string &root);
 
 // Every music track of both track tables and the intro track.
 void gen_music(const std::string &root);
+// The edition-logo splash and the two title pictures (title.cpp).
+void gen_title(const std::string &root);
 
 #endif
