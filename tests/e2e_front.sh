@@ -27,7 +27,7 @@ case "$name" in
 esac
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 # Music and movie files are opened relative to the current directory.
 start() {

@@ -16,7 +16,7 @@ e2e_label="e2e intro $name $mode"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 [ -f "$dir/korvane/intro.mpeg" ] || fail "no generated intro movie"
 movie_seconds=3
 if [ "$mode" = "select" ]; then
