@@ -25,6 +25,7 @@
 #include "korvane/ship.h"
 #include "korvane/ship_ai.h"
 #include "korvane/ship_player.h"
+#include "korvane/sfx.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
@@ -382,17 +383,11 @@ protected:
 	virtual int window_width() { return 320; }
 	void SetUp() override {
 		save = save_at_start;
-		if (!test_game_window_open(window_width(), window_width() * 9 / 16)) {
+		bool data = test_game_env_begin(&env, window_width(), window_width() * 9 / 16);
+		if (!platform_window) {
 			GTEST_SKIP() << "no display";
 		}
-		env.data = test_data_dir();
-		ASSERT_FALSE(env.data.empty());
-		path_assets = env.data.c_str();
-		path_userdata = env.data.c_str();
-		env.mark = mem_hunk_mark();
-		env.textures = render_texture_count();
-		env.fullscreen = launcher_fullscreen;
-		launcher_fullscreen = 0;
+		ASSERT_TRUE(data) << "no data folder";
 		ready = true;
 
 		system_init();
@@ -490,6 +485,25 @@ static std::vector<uint8_t> screenshot(const char *name) {
 	std::string path = dir + "/" + name + ".png";
 	EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, flipped.data(), (int)row), 0) << path;
 	return flipped;
+}
+
+// The game is started from its data folder and the music opens its tracks
+// from there: the track game_init chose is open, for either table.
+TEST_F(RaceScene, TheChosenMusicTrackIsOpenFromTheDataFolder) {
+	uint8_t enhanced = launcher_enhanced;
+	for (uint8_t version : {0, 1}) {
+		SCOPED_TRACE(testing::Message() << "enhanced " << (int)version);
+		launcher_enhanced = version;
+		for (uint32_t index : {0u, (uint32_t)CONTENT_MUSIC_TRACKS - 1}) {
+			sfx_music_play(index);
+			EXPECT_NE(sfx_music->file, nullptr) << "track " << index;
+		}
+		if (version) {
+			sfx_music_play(CONTENT_MUSIC_TRACKS_ENHANCED - 1);
+			EXPECT_NE(sfx_music->file, nullptr) << "the last track of the enhanced table";
+		}
+	}
+	launcher_enhanced = enhanced;
 }
 
 TEST_F(RaceScene, EnteredTwiceLeavesHunkAndTexturesWhereTheyWere) {

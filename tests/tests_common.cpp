@@ -160,6 +160,10 @@ bool test_game_env_begin(test_game_env_t *env, int width, int height) {
 		return false;
 	}
 	env->data = test_data_dir();
+	env->cwd = std::filesystem::current_path().string();
+	if (!env->data.empty()) {
+		std::filesystem::current_path(env->data);
+	}
 	path_assets = env->data.c_str();
 	path_userdata = env->data.c_str();
 	env->mark = mem_hunk_mark();
@@ -178,6 +182,9 @@ void test_game_env_end(test_game_env_t *env) {
 	mem_hunk_release(env->mark);
 	test_platform_paths();
 	launcher_fullscreen = env->fullscreen;
+	if (!env->cwd.empty()) {
+		std::filesystem::current_path(env->cwd);
+	}
 	std::filesystem::remove_all(env->data);
 }
 

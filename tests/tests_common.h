@@ -42,12 +42,14 @@ bool test_game_window_open(int width, int height);
 void test_game_window_close(void);
 
 // Everything game_init needs, as main gives it: a window (320x240 unless
-// given) with its
-// GL context, the generated data folder as asset and user directory, and
-// windowed mode. The end puts back the hunk, the textures, the scenes, the
-// bindings and the directories.
+// given) with its GL context, the generated data folder as asset and user
+// directory and as the current directory (the game is started from its own
+// folder, and the music opens its paths from there), and windowed mode. The
+// end puts back the hunk, the textures, the scenes, the bindings, the
+// directories and the current directory.
 typedef struct {
 	std::string data;
+	std::string cwd;
 	void *mark;
 	uint16_t textures;
 	int fullscreen;
