@@ -366,9 +366,23 @@ TEST_F(RaceHud, PumpsStandsAndRedLightsUpClose) {
 	};
 	object_t *pump = scene_state.oil_pumps[0];
 	vec3_t stand = scene_state.stands[0].position;
+	// The stand's tiers rise away from the road: its model's middle lies
+	// behind its origin, and the crowd is looked at from the road's side.
+	vec3_t behind = vec3(0, 0, 0);
+	for (object_t *o = scene_state.objects; o; o = o->next) {
+		if (vec3_len(vec3_sub(o->origin, stand)) < 1 && o->vertices_len > 0) {
+			for (int v = 0; v < o->vertices_len; v++) {
+				behind = vec3_add(behind, o->vertices[v]);
+			}
+			behind = vec3_normalize(vec3(behind.x, 0, behind.z));
+		}
+	}
+	ASSERT_GT(vec3_len(behind), 0.5f);
+	vec3_t stand_from = vec3_add(stand, vec3_add(vec3_mulf(behind, -2600), vec3(0, -900, 0)));
+	stand_from = vec3_add(stand_from, vec3(behind.z * 2400, 0, -behind.x * 2400));
 	vec3_t light = scene_state.red_lights[0]->origin;
 	for (look_t l : {look_t{"scene_oil_pump", pump->origin, vec3_add(pump->origin, vec3(4200, -600, 2600))},
-			{"scene_stand", vec3_add(stand, vec3(0, -1200, 0)), vec3_add(stand, vec3(-3500, -1500, -5200))},
+			{"scene_stand", vec3_add(stand, vec3_add(vec3_mulf(behind, 1000), vec3(0, -1200, 0))), stand_from},
 			{"scene_red_light", vec3_add(light, vec3(0, -1500, 0)), vec3_add(light, vec3(1800, -1800, 1800))}}) {
 		look_at = l.at;
 		look_from = l.from;
