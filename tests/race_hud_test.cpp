@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "input.h"
 #include "korvane/content.h"
 #include "korvane/game.h"
@@ -130,17 +126,7 @@ protected:
 	void shot(const char *name) {
 		frame();
 		SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-		std::vector<uint8_t> raw((size_t)size.x * size.y * 4);
-		glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-		pixels.assign(raw.size(), 0);
-		size_t row = (size_t)size.x * 4;
-		for (int32_t y = 0; y < size.y; y++) {
-			memcpy(&pixels[(size_t)y * row], &raw[(size_t)(size.y - 1 - y) * row], row);
-		}
-		std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-		std::filesystem::create_directories(dir);
-		std::string path = dir + "/" + name + ".png";
-		EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, pixels.data(), (int)row), 0) << path;
+		EXPECT_TRUE(test_screenshot(name, size.x, size.y, &pixels)) << name;
 	}
 	// A pixel by its place on the renderer's screen, which the shake makes
 	// taller than the window: its top rows lie above the window's top.

@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "flavour.h"
 #include "korvane/camera.h"
 #include "korvane/content.h"
@@ -468,23 +464,14 @@ static const int32_t BUTTON_START = 40;  // return
 static const int32_t BUTTON_QUIT = 41;   // escape
 static const int32_t BUTTON_SELECT = 27; // x
 
-// The back buffer as a PNG under the build's artefacts folder; returns the
-// pixels, top row first.
+// The window's picture, kept under the build's artefacts folder; returns
+// the pixels, top row first.
 static std::vector<uint8_t> screenshot(const char *name) {
 	vec2i_t size;
 	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-	std::vector<uint8_t> pixels((size_t)size.x * size.y * 4);
-	glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	std::vector<uint8_t> flipped(pixels.size());
-	size_t row = (size_t)size.x * 4;
-	for (int32_t y = 0; y < size.y; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(size.y - 1 - y) * row], row);
-	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, flipped.data(), (int)row), 0) << path;
-	return flipped;
+	std::vector<uint8_t> pixels;
+	EXPECT_TRUE(test_screenshot(name, size.x, size.y, &pixels)) << name;
+	return pixels;
 }
 
 // The game is started from its data folder and the music opens its tracks

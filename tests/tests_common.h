@@ -56,6 +56,12 @@ typedef struct {
 } test_game_env_t;
 bool test_game_env_begin(test_game_env_t *env, int width = 320, int height = 240);
 void test_game_env_end(test_game_env_t *env);
+// The back buffer's bottom-left width x height pixels kept as "<name>.png"
+// under the build's artefacts folder, and given as RGBA rows, top row
+// first, in pixels unless that is null. False when the file could not be
+// written.
+bool test_screenshot(const char *name, int width, int height, std::vector<uint8_t> *pixels = nullptr);
+
 // A fresh temporary directory that the game's asset loading reads from: it
 // becomes the current directory and the asset path is left empty, so asset
 // names resolve inside it. Returns the directory.

@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "korvane/camera.h"
 #include "korvane/content.h"
 #include "korvane/image.h"
@@ -952,19 +949,6 @@ TEST_F(Track, GeneratedPumpJacksRockOnAnAFrameClearOfTheGround) {
 
 namespace {
 
-void screenshot(const char *name) {
-	std::vector<uint8_t> pixels((size_t)VIEW_W * VIEW_H * 4), flipped(pixels.size());
-	glReadPixels(0, 0, VIEW_W, VIEW_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	size_t row = (size_t)VIEW_W * 4;
-	for (int y = 0; y < VIEW_H; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(VIEW_H - 1 - y) * row], row);
-	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), VIEW_W, VIEW_H, 4, flipped.data(), (int)row), 0) << path;
-}
-
 // Sky, scenery and track of a circuit from a camera, as the race draws them
 // (the scenery without the scene module's culling).
 void circuit_draw(object_t *sky, float sky_offset, object_t *scene, camera_t *camera) {
@@ -1009,7 +993,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(0, -450, 0));
 		camera.angles = vec3(-0.06f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		screenshot((std::string("track_") + v.name + "_start").c_str());
+		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_start").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		// Over a bend further on, looking down on the road.
@@ -1018,7 +1002,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(-ahead.x * 6, -5200, -ahead.z * 6));
 		camera.angles = vec3(-0.6f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		screenshot((std::string("track_") + v.name + "_above").c_str());
+		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_above").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		render_texture_truncate(textures);
