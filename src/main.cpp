@@ -7,7 +7,6 @@
 #include "korvane/game.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"
-#include "korvane/to_come.h"
 #include "mem.h"
 #include "platform.h"
 #include "port/dos.h"

@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "input.h"
 #include "korvane/content.h"
 #include "korvane/game.h"
@@ -130,17 +126,7 @@ protected:
 	void shot(const char *name) {
 		frame();
 		SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-		std::vector<uint8_t> raw((size_t)size.x * size.y * 4);
-		glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-		pixels.assign(raw.size(), 0);
-		size_t row = (size_t)size.x * 4;
-		for (int32_t y = 0; y < size.y; y++) {
-			memcpy(&pixels[(size_t)y * row], &raw[(size_t)(size.y - 1 - y) * row], row);
-		}
-		std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-		std::filesystem::create_directories(dir);
-		std::string path = dir + "/" + name + ".png";
-		EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, pixels.data(), (int)row), 0) << path;
+		EXPECT_TRUE(test_screenshot(name, size.x, size.y, &pixels)) << name;
 	}
 	// A pixel by its place on the renderer's screen, which the shake makes
 	// taller than the window: its top rows lie above the window's top.
@@ -366,9 +352,23 @@ TEST_F(RaceHud, PumpsStandsAndRedLightsUpClose) {
 	};
 	object_t *pump = scene_state.oil_pumps[0];
 	vec3_t stand = scene_state.stands[0].position;
+	// The stand's tiers rise away from the road: its model's middle lies
+	// behind its origin, and the crowd is looked at from the road's side.
+	vec3_t behind = vec3(0, 0, 0);
+	for (object_t *o = scene_state.objects; o; o = o->next) {
+		if (vec3_len(vec3_sub(o->origin, stand)) < 1 && o->vertices_len > 0) {
+			for (int v = 0; v < o->vertices_len; v++) {
+				behind = vec3_add(behind, o->vertices[v]);
+			}
+			behind = vec3_normalize(vec3(behind.x, 0, behind.z));
+		}
+	}
+	ASSERT_GT(vec3_len(behind), 0.5f);
+	vec3_t stand_from = vec3_add(stand, vec3_add(vec3_mulf(behind, -2600), vec3(0, -900, 0)));
+	stand_from = vec3_add(stand_from, vec3(behind.z * 2400, 0, -behind.x * 2400));
 	vec3_t light = scene_state.red_lights[0]->origin;
 	for (look_t l : {look_t{"scene_oil_pump", pump->origin, vec3_add(pump->origin, vec3(4200, -600, 2600))},
-			{"scene_stand", vec3_add(stand, vec3(0, -1200, 0)), vec3_add(stand, vec3(-3500, -1500, -5200))},
+			{"scene_stand", vec3_add(stand, vec3_add(vec3_mulf(behind, 1000), vec3(0, -1200, 0))), stand_from},
 			{"scene_red_light", vec3_add(light, vec3(0, -1500, 0)), vec3_add(light, vec3(1800, -1800, 1800))}}) {
 		look_at = l.at;
 		look_from = l.from;

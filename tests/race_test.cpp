@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "flavour.h"
 #include "korvane/camera.h"
 #include "korvane/content.h"
@@ -25,6 +21,7 @@
 #include "korvane/ship.h"
 #include "korvane/ship_ai.h"
 #include "korvane/ship_player.h"
+#include "korvane/sfx.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
@@ -382,17 +379,11 @@ protected:
 	virtual int window_width() { return 320; }
 	void SetUp() override {
 		save = save_at_start;
-		if (!test_game_window_open(window_width(), window_width() * 9 / 16)) {
+		bool data = test_game_env_begin(&env, window_width(), window_width() * 9 / 16);
+		if (!platform_window) {
 			GTEST_SKIP() << "no display";
 		}
-		env.data = test_data_dir();
-		ASSERT_FALSE(env.data.empty());
-		path_assets = env.data.c_str();
-		path_userdata = env.data.c_str();
-		env.mark = mem_hunk_mark();
-		env.textures = render_texture_count();
-		env.fullscreen = launcher_fullscreen;
-		launcher_fullscreen = 0;
+		ASSERT_TRUE(data) << "no data folder";
 		ready = true;
 
 		system_init();
@@ -473,23 +464,33 @@ static const int32_t BUTTON_START = 40;  // return
 static const int32_t BUTTON_QUIT = 41;   // escape
 static const int32_t BUTTON_SELECT = 27; // x
 
-// The back buffer as a PNG under the build's artefacts folder; returns the
-// pixels, top row first.
+// The window's picture, kept under the build's artefacts folder; returns
+// the pixels, top row first.
 static std::vector<uint8_t> screenshot(const char *name) {
 	vec2i_t size;
 	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-	std::vector<uint8_t> pixels((size_t)size.x * size.y * 4);
-	glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	std::vector<uint8_t> flipped(pixels.size());
-	size_t row = (size_t)size.x * 4;
-	for (int32_t y = 0; y < size.y; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(size.y - 1 - y) * row], row);
+	std::vector<uint8_t> pixels;
+	EXPECT_TRUE(test_screenshot(name, size.x, size.y, &pixels)) << name;
+	return pixels;
+}
+
+// The game is started from its data folder and the music opens its tracks
+// from there: the track game_init chose is open, for either table.
+TEST_F(RaceScene, TheChosenMusicTrackIsOpenFromTheDataFolder) {
+	uint8_t enhanced = launcher_enhanced;
+	for (uint8_t version : {0, 1}) {
+		SCOPED_TRACE(testing::Message() << "enhanced " << (int)version);
+		launcher_enhanced = version;
+		for (uint32_t index : {0u, (uint32_t)CONTENT_MUSIC_TRACKS - 1}) {
+			sfx_music_play(index);
+			EXPECT_NE(sfx_music->file, nullptr) << "track " << index;
+		}
+		if (version) {
+			sfx_music_play(CONTENT_MUSIC_TRACKS_ENHANCED - 1);
+			EXPECT_NE(sfx_music->file, nullptr) << "the last track of the enhanced table";
+		}
 	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, flipped.data(), (int)row), 0) << path;
-	return flipped;
+	launcher_enhanced = enhanced;
 }
 
 TEST_F(RaceScene, EnteredTwiceLeavesHunkAndTexturesWhereTheyWere) {

@@ -10,10 +10,6 @@
 #include <GL/glew.h>
 #include <filesystem>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -1162,7 +1158,7 @@ static constexpr int SHOT_H = 360;
 
 // Draws the track and the ships from the camera, as the race does, and
 // keeps the picture as a PNG under the build's artefacts folder; returns
-// the pixels as RGB, bottom row first.
+// the pixels as RGBA, top row first.
 static std::vector<uint8_t> ship_shot(camera_t *camera, const char *name) {
 	render_frame_begin();
 	render_view_3d(camera->position, camera->angles);
@@ -1171,14 +1167,8 @@ static std::vector<uint8_t> ship_shot(camera_t *camera, const char *name) {
 	render_set_cull_backface(true);
 	ships_draw();
 	render_frame_end();
-	std::vector<uint8_t> rgba((size_t)SHOT_W * SHOT_H * 4);
-	glReadBuffer(GL_BACK);
-	glReadPixels(0, 0, SHOT_W, SHOT_H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	stbi_flip_vertically_on_write(1);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), SHOT_W, SHOT_H, 4, rgba.data(), SHOT_W * 4), 0) << path;
+	std::vector<uint8_t> rgba;
+	EXPECT_TRUE(test_screenshot(name, SHOT_W, SHOT_H, &rgba)) << name;
 	return rgba;
 }
 

@@ -1,5 +1,6 @@
 #include "tests_common.h"
 
+#include <GL/glew.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,12 @@
 #include "port/gl_context.h"
 #include "port/launcher.h"
 #include "render.h"
+
+// This file's own copy of the PNG writer, so that the test files that bring
+// in theirs do not clash with it.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 // Short names: the game joins asset names to its directory in a path buffer
 // of 72 bytes, so a long test folder would not fit its deepest files.
@@ -160,6 +167,10 @@ bool test_game_env_begin(test_game_env_t *env, int width, int height) {
 		return false;
 	}
 	env->data = test_data_dir();
+	env->cwd = std::filesystem::current_path().string();
+	if (!env->data.empty()) {
+		std::filesystem::current_path(env->data);
+	}
 	path_assets = env->data.c_str();
 	path_userdata = env->data.c_str();
 	env->mark = mem_hunk_mark();
@@ -178,6 +189,9 @@ void test_game_env_end(test_game_env_t *env) {
 	mem_hunk_release(env->mark);
 	test_platform_paths();
 	launcher_fullscreen = env->fullscreen;
+	if (!env->cwd.empty()) {
+		std::filesystem::current_path(env->cwd);
+	}
 	std::filesystem::remove_all(env->data);
 }
 
@@ -192,4 +206,22 @@ std::string test_asset_dir(const char *name) {
 	std::string dir = test_temp_dir(name);
 	test_assets_from(dir);
 	return dir;
+}
+
+bool test_screenshot(const char *name, int width, int height, std::vector<uint8_t> *pixels) {
+	std::vector<uint8_t> bottom_first((size_t)width * height * 4), top_first(bottom_first.size());
+	glReadBuffer(GL_BACK);
+	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_first.data());
+	size_t row = (size_t)width * 4;
+	for (int y = 0; y < height; y++) {
+		memcpy(&top_first[(size_t)y * row], &bottom_first[(size_t)(height - 1 - y) * row], row);
+	}
+	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
+	std::filesystem::create_directories(dir);
+	std::string path = dir + "/" + name + ".png";
+	bool written = stbi_write_png(path.c_str(), width, height, 4, top_first.data(), (int)row) != 0;
+	if (pixels) {
+		*pixels = std::move(top_first);
+	}
+	return written;
 }

@@ -42,18 +42,26 @@ bool test_game_window_open(int width, int height);
 void test_game_window_close(void);
 
 // Everything game_init needs, as main gives it: a window (320x240 unless
-// given) with its
-// GL context, the generated data folder as asset and user directory, and
-// windowed mode. The end puts back the hunk, the textures, the scenes, the
-// bindings and the directories.
+// given) with its GL context, the generated data folder as asset and user
+// directory and as the current directory (the game is started from its own
+// folder, and the music opens its paths from there), and windowed mode. The
+// end puts back the hunk, the textures, the scenes, the bindings, the
+// directories and the current directory.
 typedef struct {
 	std::string data;
+	std::string cwd;
 	void *mark;
 	uint16_t textures;
 	int fullscreen;
 } test_game_env_t;
 bool test_game_env_begin(test_game_env_t *env, int width = 320, int height = 240);
 void test_game_env_end(test_game_env_t *env);
+// The back buffer's bottom-left width x height pixels kept as "<name>.png"
+// under the build's artefacts folder, and given as RGBA rows, top row
+// first, in pixels unless that is null. False when the file could not be
+// written.
+bool test_screenshot(const char *name, int width, int height, std::vector<uint8_t> *pixels = nullptr);
+
 // A fresh temporary directory that the game's asset loading reads from: it
 // becomes the current directory and the asset path is left empty, so asset
 // names resolve inside it. Returns the directory.

@@ -8,14 +8,13 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include "korvane/camera.h"
 #include "korvane/content.h"
@@ -739,22 +738,216 @@ TEST_F(Track, GeneratedScenesHoldTheNamedObjects) {
 	}
 }
 
+namespace {
+
+// The scenery objects of a circuit whose names begin with prefix.
+std::vector<object_t *> scene_objects(object_t *scene, const char *prefix) {
+	std::vector<object_t *> out;
+	for (object_t *o = scene; o; o = o->next) {
+		if (str_has_prefix(o->name, prefix)) {
+			out.push_back(o);
+		}
+	}
+	return out;
+}
+
+// Runs f on the scenery of every generated circuit, loaded with its
+// textures; what it loads is given back after each.
+void each_circuit_scene(const std::function<void(const std::string &folder, texture_list_t list, object_t *scene)> &f) {
+	test_assets_from(generated_data());
+	for (const std::string &folder : circuit_folders()) {
+		SCOPED_TRACE(folder);
+		void *mark = mem_hunk_mark();
+		uint16_t textures = render_texture_count();
+		texture_list_t list = texture_list_load_cmp((folder + "scene.cmp").c_str());
+		f(folder, list, object_load_prm((folder + "scene.prm").c_str(), list));
+		render_texture_truncate(textures);
+		mem_hunk_release(mark);
+	}
+}
+
+// The texture most of an object's textured quads show.
+uint16_t main_texture(const object_t *o) {
+	std::vector<int> uses(TEXTURES_MAX, 0);
+	uint8_t *p = o->primitives;
+	for (int i = 0; i < o->primitives_len; i++) {
+		prm_primitive_t prm = prm_primitive_get(p);
+		if (prm.header.type == PRM_TYPE_GT4) {
+			uses[prm.gt4.texture]++;
+		}
+		p += prm_primitive_size(prm.header.type);
+	}
+	return (uint16_t)(std::max_element(uses.begin(), uses.end()) - uses.begin());
+}
+
+}  // namespace
+
+// A stand's tiers show a crowd: seated figures, each a head over wider
+// shoulders in a shirt colour of its own, on a background of steps and
+// benches (not noise, where no colour runs on for long). A figure is found
+// as a short run of one colour (a head) with, a few rows below it, a run of
+// another colour at least five wide under it (the shoulders).
+TEST_F(Track, GeneratedStandsShowSeatedSpectators) {
+	each_circuit_scene([](const std::string &folder, texture_list_t list, object_t *scene) {
+		std::string cmp_path = folder + "scene.cmp";
+		std::vector<object_t *> stands = scene_objects(scene, "stad_");
+		ASSERT_FALSE(stands.empty());
+		uint16_t entry = (uint16_t)(main_texture(stands[0]) - list.start);
+		cmp_t *cmp = cmp_load(cmp_path.c_str());
+		ASSERT_LT(entry, cmp->len);
+		image_t *pic = tim_decode(cmp->entries[entry], cmp->sizes[entry], false, "crowd");
+		int w = pic->width, h = pic->height;
+		auto key = [&](int x, int y) {
+			rgba_t c = pic->pixels[(size_t)y * w + x];
+			return (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b;
+		};
+		std::map<uint32_t, int> counts;
+		for (int y = 0; y < h; y++) {
+			for (int x = 0; x < w; x++) {
+				counts[key(x, y)]++;
+			}
+		}
+		uint32_t background = 0;
+		int most = 0;
+		for (auto [colour, n] : counts) {
+			if (n > most) {
+				most = n;
+				background = colour;
+			}
+		}
+		EXPECT_GT(most * 4, w * h) << "a quarter of the picture is the steps behind the crowd";
+		// The run of one colour through (x, y), as its first column and length.
+		auto run = [&](int x, int y) {
+			int a = x, b = x;
+			while (a > 0 && key(a - 1, y) == key(x, y)) {
+				a--;
+			}
+			while (b + 1 < w && key(b + 1, y) == key(x, y)) {
+				b++;
+			}
+			return std::pair<int, int>(a, b - a + 1);
+		};
+		std::set<std::pair<int, int>> figures;
+		std::set<int> shirt_hues, figure_rows;
+		for (int y = 0; y + 4 < h; y++) {
+			for (int x = 0; x < w; x++) {
+				auto [head_x, head_w] = run(x, y);
+				if (key(x, y) == background || head_x != x || head_w < 2 || head_w > 4) {
+					continue;
+				}
+				int mid = x + head_w / 2;
+				for (int dy = 2; dy <= 4; dy++) {
+					auto [body_x, body_w] = run(mid, y + dy);
+					uint32_t body = key(mid, y + dy);
+					if (body != background && body != key(x, y) && body_w >= head_w + 2 && body_x < x && body_x + body_w > x + head_w) {
+						if (figures.insert({x / 4, y / 8}).second) {
+							figure_rows.insert(y / 8);
+							rgba_t c = pic->pixels[(size_t)(y + dy) * w + mid];
+							int mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+							int hue = 0;
+							if (mx - mn > 40) {
+								float r = c.r, g = c.g, b = c.b, d = (float)(mx - mn);
+								float hh = mx == c.r ? fmodf((g - b) / d + 6, 6) : mx == c.g ? (b - r) / d + 2 : (r - g) / d + 4;
+								hue = 1 + (int)(hh);
+							}
+							shirt_hues.insert(hue);
+						}
+						break;
+					}
+				}
+			}
+		}
+		EXPECT_GE(figures.size(), 10u) << "seated figures in the crowd picture";
+		EXPECT_GE(figure_rows.size(), 2u) << "rows of figures";
+		EXPECT_GE(shirt_hues.size(), 4u) << "shirts of different colours";
+		mem_temp_free(pic);
+		mem_temp_free(cmp);
+	});
+}
+
+// An oil pump is a pump jack. Its walking beam rocks a radian either way
+// about its bearing; at every angle all of it stays above the ground its
+// base stands on. The base's A-frame rises from feet spread before and
+// behind the bearing to the bearing just under the beam. The horse head's
+// face, the beam's farthest reach on the well's side, is an arc about the
+// bearing.
+TEST_F(Track, GeneratedPumpJacksRockOnAnAFrameClearOfTheGround) {
+	each_circuit_scene([](const std::string &, texture_list_t, object_t *scene) {
+		std::vector<object_t *> beams = scene_objects(scene, "donkey"), bases = scene_objects(scene, "pumpbase");
+		ASSERT_FALSE(beams.empty());
+		ASSERT_EQ(beams.size(), bases.size());
+		for (size_t i = 0; i < beams.size(); i++) {
+			object_t *beam = beams[i], *base = bases[i];
+			EXPECT_STREQ(beam->name + strlen("donkey"), base->name + strlen("pumpbase"));
+			float ground = base->origin.y, pivot_height = ground - beam->origin.y;
+			ASSERT_GT(pivot_height, 0);
+			// Rocking over the whole swing, as the scene module turns it.
+			float lowest = -1e9f;
+			for (int step = -50; step <= 50; step++) {
+				mat4_t m = mat4_identity();
+				mat4_rotation_ypr(&m, vec3(step / 50.0f, 0, 0));
+				mat4_position(&m, beam->origin);
+				for (int v = 0; v < beam->vertices_len; v++) {
+					lowest = fmaxf(lowest, vec3_mul_mat4(beam->vertices[v], &m).y);
+				}
+			}
+			EXPECT_LT(lowest, ground - 50) << beam->name << " reaches the ground while it rocks";
+
+			// The A-frame: the base's top just under the bearing, close
+			// around it, its lowest fifth reaching far before and behind it.
+			float top = 1e9f, feet_front = 0, feet_back = 0, top_reach = 0;
+			for (int v = 0; v < base->vertices_len; v++) {
+				top = fminf(top, base->vertices[v].y + base->origin.y);
+			}
+			for (int v = 0; v < base->vertices_len; v++) {
+				vec3_t p = vec3_add(base->vertices[v], base->origin);
+				float dz = p.z - beam->origin.z, height = ground - p.y;
+				if (p.y < top + 150) {
+					top_reach = fmaxf(top_reach, fabsf(dz));
+				}
+				if (height < pivot_height / 5) {
+					feet_front = fmaxf(feet_front, dz);
+					feet_back = fminf(feet_back, dz);
+				}
+			}
+			EXPECT_GT(top, beam->origin.y) << "the bearing is below the beam's pivot";
+			EXPECT_LT(top, beam->origin.y + 300) << "the A-frame reaches up to the bearing";
+			EXPECT_LT(top_reach, 400) << "the A-frame meets under the bearing";
+			EXPECT_GT(feet_front, pivot_height / 3);
+			EXPECT_LT(feet_back, -pivot_height / 3);
+
+			// The horse head: the points of the beam farthest out on the
+			// well's side lie at one distance from the bearing, spread over
+			// a good part of a circle.
+			std::vector<vec3_t> ahead;
+			float reach = 0;
+			for (int v = 0; v < beam->vertices_len; v++) {
+				vec3_t p = beam->vertices[v];
+				if (p.z > 0) {
+					reach = fmaxf(reach, sqrtf(p.y * p.y + p.z * p.z));
+				}
+			}
+			float angle_min = 10, angle_max = -10;
+			int on_arc = 0;
+			for (int v = 0; v < beam->vertices_len; v++) {
+				vec3_t p = beam->vertices[v];
+				float r = sqrtf(p.y * p.y + p.z * p.z);
+				if (p.z > 0 && r > reach * 0.97f) {
+					on_arc++;
+					angle_min = fminf(angle_min, atan2f(p.y, p.z));
+					angle_max = fmaxf(angle_max, atan2f(p.y, p.z));
+				}
+			}
+			EXPECT_GE(on_arc, 8) << "points on the horse head's face";
+			EXPECT_GT(angle_max - angle_min, 0.5f) << "the face's arc";
+			EXPECT_GT(angle_max, 0.3f) << "the head reaches well below the beam";
+		}
+	});
+}
+
 // Pictures of a generated circuit --------------------------------------------------
 
 namespace {
-
-void screenshot(const char *name) {
-	std::vector<uint8_t> pixels((size_t)VIEW_W * VIEW_H * 4), flipped(pixels.size());
-	glReadPixels(0, 0, VIEW_W, VIEW_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	size_t row = (size_t)VIEW_W * 4;
-	for (int y = 0; y < VIEW_H; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(VIEW_H - 1 - y) * row], row);
-	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), VIEW_W, VIEW_H, 4, flipped.data(), (int)row), 0) << path;
-}
 
 // Sky, scenery and track of a circuit from a camera, as the race draws them
 // (the scenery without the scene module's culling).
@@ -800,7 +993,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(0, -450, 0));
 		camera.angles = vec3(-0.06f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		screenshot((std::string("track_") + v.name + "_start").c_str());
+		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_start").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		// Over a bend further on, looking down on the road.
@@ -809,7 +1002,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(-ahead.x * 6, -5200, -ahead.z * 6));
 		camera.angles = vec3(-0.6f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		screenshot((std::string("track_") + v.name + "_above").c_str());
+		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_above").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		render_texture_truncate(textures);

@@ -115,16 +115,7 @@ static inline void ui_fixture_clear(void) {
 // The back buffer as a PNG under the build's artefacts folder.
 static inline void ui_fixture_screenshot(const char *name) {
 	render_flush();
-	std::vector<uint8_t> pixels((size_t)UI_SCREEN_W * UI_SCREEN_H * 4), flipped(pixels.size());
-	glReadPixels(0, 0, UI_SCREEN_W, UI_SCREEN_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	size_t row = (size_t)UI_SCREEN_W * 4;
-	for (int y = 0; y < UI_SCREEN_H; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(UI_SCREEN_H - 1 - y) * row], row);
-	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), UI_SCREEN_W, UI_SCREEN_H, 4, flipped.data(), (int)row), 0) << path;
+	EXPECT_TRUE(test_screenshot(name, UI_SCREEN_W, UI_SCREEN_H)) << name;
 }
 
 #endif

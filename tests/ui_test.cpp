@@ -277,8 +277,9 @@ TEST_F(Ui, ImagesAndIconsCoverTheirTextureTimesTheScale) {
 
 // The generated font archive: ui_load_fonts takes its three fonts and six
 // icons, and every glyph the tables map is drawn as a letter that fills
-// its box (ink in its first and last rows and columns but one) and stays
-// inside it.
+// its box inside a blank border of one texel (ink in the border's next rows
+// and columns, a diagonal's tip allowed one column more) and stays inside
+// it.
 class UiData : public Ui {
 protected:
 	void SetUp() override {
@@ -334,7 +335,7 @@ TEST_F(UiData, GeneratedFontsFillEveryGlyphBox) {
 			EXPECT_GE(count, g < UI_GLYPH_COLON ? w * h / 8 : 3) << "size " << s << " glyph " << chars[g];
 			if (g < UI_GLYPH_COLON) {
 				// Letters and digits reach across their box.
-				EXPECT_LE(min_x, 9) << "size " << s << " glyph " << chars[g];
+				EXPECT_LE(min_x, 10) << "size " << s << " glyph " << chars[g];
 				EXPECT_GE(max_x, 8 + w - 4) << "size " << s << " glyph " << chars[g];
 				EXPECT_LE(min_y, 9) << "size " << s << " glyph " << chars[g];
 				EXPECT_GE(max_y, 8 + h - 3) << "size " << s << " glyph " << chars[g];
@@ -355,6 +356,54 @@ TEST_F(UiData, GeneratedFontsFillEveryGlyphBox) {
 	ui_scale_set(1);
 	ui_draw_text("VALENTINA ORLOVSKA", vec2i(4, 220), UI_SIZE_8, NEUTRAL);
 	ui_fixture_screenshot("ui_fonts");
+}
+
+// Scaled up, the font texture's linear filtering blends each glyph's
+// outermost screen pixels with the texels just outside its box, which are
+// its neighbours' in the font picture: only a glyph whose ink keeps off its
+// box edges, next to neighbours that do the same, draws without a sliver of
+// the next letter along its edge. Every glyph is drawn alone on black at
+// scale 2; the outermost ring of its drawn box must stay black.
+TEST_F(UiData, ScaledGlyphsShowNoInkOfTheirNeighbours) {
+	ui_load_fonts();
+	ui_scale_set(2);
+	const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ef";
+	const int x0 = 10, y0 = 10;
+	std::vector<uint8_t> shot((size_t)UI_SCREEN_W * UI_SCREEN_H * 4);
+	auto inked = [&shot](int x, int y) {
+		const uint8_t *p = &shot[((size_t)(UI_SCREEN_H - 1 - y) * UI_SCREEN_W + x) * 4];
+		return p[0] > 8 || p[1] > 8 || p[2] > 8;
+	};
+	for (int s = 0; s < UI_SIZES_MAX; s++) {
+		for (int g = 0; chars[g]; g++) {
+			ui_fixture_clear();
+			char text[2] = {chars[g], 0};
+			ui_draw_text(text, vec2i(x0, y0), s, NEUTRAL);
+			int w = ui_fonts[s].glyphs[g].width * 2, h = ui_fonts[s].height * 2;
+			render_flush();
+			glReadPixels(0, 0, UI_SCREEN_W, UI_SCREEN_H, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+			int ring = 0, inside = 0, first_x = 0, first_y = 0;
+			for (int y = y0 - 2; y < y0 + h + 2; y++) {
+				for (int x = x0 - 2; x < x0 + w + 2; x++) {
+					if (!inked(x, y)) {
+						continue;
+					}
+					bool in_box = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+					bool edge = x == x0 || x == x0 + w - 1 || y == y0 || y == y0 + h - 1;
+					if ((edge || !in_box) && ring++ == 0) {
+						first_x = x - x0;
+						first_y = y - y0;
+					}
+					inside++;
+				}
+			}
+			EXPECT_EQ(ring, 0) << "size " << s << " glyph " << chars[g] << " has ink at " << ring
+							   << " pixels on or outside the edge of its " << w << " x " << h << " box, first at "
+							   << first_x << ", " << first_y;
+			EXPECT_GT(inside - ring, 0) << "size " << s << " glyph " << chars[g] << " draws nothing";
+		}
+	}
+	ui_scale_set(1);
 }
 
 TEST_F(UiData, IconsComeFromTheirEntriesAndTheEnhancedFile) {

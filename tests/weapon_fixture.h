@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "korvane/droid.h"
 #include "korvane/image.h"
 #include "korvane/object.h"
@@ -161,20 +157,9 @@ static inline void weapon_draw_floor(float y, float half, rgba_t colour) {
 // The back buffer as a PNG under the build's artefacts folder; returns the
 // pixels as RGBA, top row first.
 static inline std::vector<uint8_t> weapon_screenshot(const char *name) {
-	std::vector<uint8_t> pixels((size_t)WEAPON_SCREEN_W * WEAPON_SCREEN_H * 4);
-	glReadBuffer(GL_BACK);
-	glReadPixels(0, 0, WEAPON_SCREEN_W, WEAPON_SCREEN_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	stbi_flip_vertically_on_write(1);
-	EXPECT_NE(stbi_write_png(path.c_str(), WEAPON_SCREEN_W, WEAPON_SCREEN_H, 4, pixels.data(), WEAPON_SCREEN_W * 4), 0) << path;
-	std::vector<uint8_t> top_first(pixels.size());
-	size_t row = (size_t)WEAPON_SCREEN_W * 4;
-	for (int y = 0; y < WEAPON_SCREEN_H; y++) {
-		memcpy(&top_first[(size_t)y * row], &pixels[(size_t)(WEAPON_SCREEN_H - 1 - y) * row], row);
-	}
-	return top_first;
+	std::vector<uint8_t> pixels;
+	EXPECT_TRUE(test_screenshot(name, WEAPON_SCREEN_W, WEAPON_SCREEN_H, &pixels)) << name;
+	return pixels;
 }
 
 // Pixels of the shot whose colour differs from the cleared background by

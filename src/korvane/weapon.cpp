@@ -8,7 +8,6 @@
 #include "korvane/sfx.h"
 #include "korvane/shake.h"
 #include "korvane/ship.h"
-#include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "mem.h"
 #include "system.h"

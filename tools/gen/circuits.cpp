@@ -847,6 +847,84 @@ static circuits_picture_t circuits_panels(circuits_rgb_t base, uint32_t seed, do
 	return pic;
 }
 
+// Two rows of spectators on their benches, eight seats to a row, as seen
+// from the track: a head with its hair (or a cap) over shoulders in a shirt
+// of its own colour, now and then arms up, now and then an empty seat; the
+// seat edge runs below each row. The seats of one row sit half a seat along
+// from the other's, and a row's last seat runs over into its first, so the
+// picture repeats seamlessly along a stand.
+static circuits_picture_t circuits_crowd(const circuits_palette_t &p, uint32_t seed) {
+	const int w = 64, h = 32, row_h = 16, seat_w = 8;
+	static const circuits_rgb_t skins[] = {
+		{0.96, 0.80, 0.66}, {0.88, 0.66, 0.50}, {0.72, 0.50, 0.34}, {0.50, 0.33, 0.22}, {0.36, 0.24, 0.16},
+	};
+	static const circuits_rgb_t hairs[] = {
+		{0.10, 0.08, 0.06}, {0.30, 0.18, 0.10}, {0.80, 0.66, 0.36}, {0.60, 0.28, 0.12}, {0.62, 0.62, 0.62},
+	};
+	circuits_rgb_t step = {0.26, 0.26, 0.28};
+	circuits_rgb_t seat = circuits_shade(p.accent, 0.55);
+	circuits_picture_t pic = circuits_picture(w, h, step);
+	for (int row = 0; row < h / row_h; row++) {
+		int y0 = row * row_h;
+		for (int y = y0; y < y0 + row_h; y++) {
+			for (int x = 0; x < w; x++) {
+				// The bench's front edge with the shadow under it; the dark gap
+				// at the top is the back of the row in front's bench.
+				int ry = y - y0;
+				pic.at(x, y) = ry >= 14 ? circuits_shade(seat, 0.6) : ry >= 12 ? seat : ry < 1 ? circuits_shade(step, 0.6) : step;
+			}
+		}
+		for (int i = 0; i < w / seat_w; i++) {
+			double pick = circuits_hash(i, row, seed);
+			int cx = i * seat_w + (row % 2) * (seat_w / 2) + 3 + (circuits_hash(i, row, seed + 1) < 0.3 ? 1 : 0);
+			auto put = [&](int x, int y, circuits_rgb_t c) { pic.at(((x % w) + w) % w, y0 + y) = c; };
+			if (pick < 0.08) {
+				// An empty seat: its back shows.
+				for (int y = 8; y < 12; y++) {
+					for (int x = cx - 3; x <= cx + 3; x++) {
+						put(x, y, circuits_shade(seat, y == 8 ? 1.15 : 0.9));
+					}
+				}
+				continue;
+			}
+			circuits_rgb_t skin = skins[(int)(circuits_hash(i, row, seed + 2) * 5) % 5];
+			circuits_rgb_t hair = hairs[(int)(circuits_hash(i, row, seed + 3) * 5) % 5];
+			circuits_rgb_t shirt = circuits_hash(i, row, seed + 4) < 0.15 ? circuits_rgb_t{0.92, 0.92, 0.90}
+				: circuits_hsv(circuits_hash(i, row, seed + 5) * 360, 0.75, 0.55 + 0.35 * circuits_hash(i, row, seed + 6));
+			bool cap = circuits_hash(i, row, seed + 7) < 0.2;
+			bool cheering = circuits_hash(i, row, seed + 8) < 0.25;
+			int top = 2 + (circuits_hash(i, row, seed + 9) < 0.3 ? 1 : 0);  // some sit lower
+			// Shoulders and body, narrower at the neck.
+			for (int y = top + 5; y < 12; y++) {
+				int half = y == top + 5 ? 2 : 3;
+				for (int x = cx - half; x <= cx + half; x++) {
+					put(x, y, circuits_shade(shirt, x == cx - half ? 0.75 : 1.0));
+				}
+			}
+			// The head: three wide, four high, hair or a cap on top.
+			for (int y = top; y < top + 5; y++) {
+				for (int x = cx - 1; x <= cx + 1; x++) {
+					bool crown = y == top;
+					put(x, y, crown ? (cap ? shirt : hair) : y == top + 4 && x != cx ? circuits_shade(skin, 0.8) : skin);
+				}
+			}
+			if (cap) {
+				put(cx + 2, top + 1, shirt);  // the peak
+			} else {
+				put(cx - 1, top + 1, hair);
+				put(cx + 1, top + 1, hair);
+			}
+			if (cheering) {
+				for (int y = top - 1; y < top + 6; y++) {
+					put(cx - 3, y, y < top + 1 ? skin : shirt);
+					put(cx + 3, y, y < top + 1 ? skin : shirt);
+				}
+			}
+		}
+	}
+	return pic;
+}
+
 static std::vector<bytes_t> circuits_scene_textures(const circuits_palette_t &p, uint32_t seed) {
 	std::vector<bytes_t> out;
 	out.push_back(circuits_tim(circuits_panels({0.62, 0.61, 0.58}, seed + 10, 0.25, {0.4, 0.4, 0.38}, false)));
@@ -862,15 +940,7 @@ static std::vector<bytes_t> circuits_scene_textures(const circuits_palette_t &p,
 	}
 	out.push_back(circuits_tim(facade));
 
-	circuits_picture_t crowd = circuits_picture(64, 32, {0.3, 0.3, 0.3});
-	for (int y = 0; y < 32; y++) {
-		for (int x = 0; x < 64; x++) {
-			double hv = circuits_hash(x / 2, y / 3, seed + 13);
-			circuits_rgb_t person = circuits_hsv(hv * 360, 0.6, 0.5 + 0.5 * circuits_hash(x / 2, y / 3, seed + 14));
-			crowd.at(x, y) = (y % 8 < 6) ? person : circuits_rgb_t{0.25, 0.25, 0.28};
-		}
-	}
-	out.push_back(circuits_tim(crowd));
+	out.push_back(circuits_tim(circuits_crowd(p, seed + 13)));
 
 	circuits_picture_t lamp = circuits_picture(16, 16, {1, 1, 1});
 	for (int y = 0; y < 16; y++) {
@@ -1003,6 +1073,114 @@ static void circuits_tree(circuits_object_t &obj, circuits_vec_t base, double ra
 	}
 }
 
+// A square bar from p0 to p1, half_w thick either side: its four sides
+// and both ends.
+static void circuits_bar(circuits_object_t &obj, circuits_vec_t p0, circuits_vec_t p1, double half_w, int texture,
+	circuits_rgb_t colour) {
+	circuits_vec_t d = cv_norm(cv_sub(p1, p0));
+	circuits_vec_t ref = fabs(d.x) > 0.9 ? cv(0, 1, 0) : cv(1, 0, 0);
+	circuits_vec_t u = cv_mul(cv_norm(cv_cross(d, ref)), half_w);
+	circuits_vec_t v = cv_mul(cv_norm(cv_cross(d, u)), half_w);
+	circuits_vec_t off[4] = {cv_add(u, v), cv_sub(u, v), cv_mul(cv_add(u, v), -1), cv_sub(v, u)};
+	for (int i = 0; i < 4; i++) {
+		circuits_vec_t a = off[i], b = off[(i + 1) % 4];
+		circuits_vec_t q[4] = {cv_add(p1, a), cv_add(p1, b), cv_add(p0, a), cv_add(p0, b)};
+		circuits_quad_flat(obj, q, texture, circuits_shade(colour, 0.8 + 0.1 * (i % 2) + 0.1 * (i < 2)));
+	}
+	for (circuits_vec_t p : {p0, p1}) {
+		circuits_vec_t q[4] = {cv_add(p, off[0]), cv_add(p, off[1]), cv_add(p, off[3]), cv_add(p, off[2])};
+		circuits_quad_flat(obj, q, texture, colour);
+	}
+}
+
+// The pump jack's walking beam lies along z through its bearing, this high
+// over the ground; the horse head's face is an arc about the bearing, so
+// the rod hangs straight down from it. The beam rocks a radian either way,
+// so every part of it stays closer to the bearing than the ground is.
+#define CIRCUITS_PUMP_PIVOT 1900.0
+#define CIRCUITS_PUMP_HEAD_RADIUS 1500.0
+#define CIRCUITS_PUMP_TAIL 1400.0
+#define CIRCUITS_PUMP_ARM 720.0
+
+// The standing parts, on the ground at base: a concrete plinth, the A-frame
+// of two legs a side up to the bearing, the gearbox at the tail with its
+// motor and its two cranks with their counterweights, and the well head
+// with the polished rod under the horse head.
+static void circuits_pump_base(circuits_object_t &obj, circuits_vec_t base, const circuits_palette_t &pal) {
+	circuits_vec_t x = cv(1, 0, 0), z = cv(0, 0, 1);
+	circuits_rgb_t frame = circuits_shade(pal.accent, 0.55), steel = {0.42, 0.42, 0.44};
+	auto at = [&](double px, double height, double pz) { return cv_add(base, cv(px, -height, pz)); };
+	circuits_box(obj, at(0, 0, -550), x, z, 420, 1600, 120, SCENE_TEX_CONCRETE, {0.55, 0.55, 0.55});
+	double apex = CIRCUITS_PUMP_PIVOT - 160;
+	for (int side = -1; side <= 1; side += 2) {
+		circuits_vec_t top = at(side * 130, apex, 0);
+		circuits_bar(obj, at(side * 360, 120, -900), top, 55, SCENE_TEX_METAL, frame);
+		circuits_bar(obj, at(side * 360, 120, 800), top, 55, SCENE_TEX_METAL, frame);
+		circuits_bar(obj, at(side * 300, 700, -620), at(side * 300, 700, 560), 40, SCENE_TEX_METAL, frame);
+	}
+	// The bearing block the beam rests on.
+	circuits_box(obj, at(0, apex - 40, 0), x, z, 230, 110, 140, SCENE_TEX_METAL, steel);
+	// Gearbox and motor, and beside the gearbox the two cranks up to the
+	// pitman arms' pins with their counterweights below the shaft.
+	circuits_box(obj, at(0, 120, -CIRCUITS_PUMP_TAIL), x, z, 260, 320, 800, SCENE_TEX_METAL, frame);
+	circuits_box(obj, at(0, 120, -CIRCUITS_PUMP_TAIL - 560), x, z, 170, 200, 380, SCENE_TEX_METAL, steel);
+	for (int side = -1; side <= 1; side += 2) {
+		circuits_bar(obj, at(side * 310, 720, -CIRCUITS_PUMP_TAIL), at(side * 310, CIRCUITS_PUMP_PIVOT - CIRCUITS_PUMP_ARM,
+			-CIRCUITS_PUMP_TAIL + 40), 45, SCENE_TEX_METAL, steel);
+		circuits_box(obj, at(side * 310, 250, -CIRCUITS_PUMP_TAIL - 80), x, z, 50, 240, 420, SCENE_TEX_METAL,
+			circuits_shade(steel, 0.7));
+	}
+	// The well head and the rod up to the horse head.
+	double well = CIRCUITS_PUMP_HEAD_RADIUS + 30;
+	circuits_box(obj, at(0, 0, well), x, z, 170, 170, 180, SCENE_TEX_METAL, steel);
+	circuits_box(obj, at(0, 180, well), x, z, 70, 70, 420, SCENE_TEX_METAL, steel);
+	circuits_box(obj, at(0, 600, well), x, z, 120, 120, 110, SCENE_TEX_METAL, circuits_shade(steel, 0.8));
+	circuits_bar(obj, at(0, 710, well), at(0, CIRCUITS_PUMP_PIVOT - 300, well), 14, SCENE_TEX_METAL, {0.8, 0.8, 0.82});
+	circuits_box(obj, at(0, CIRCUITS_PUMP_PIVOT - 340, well), x, z, 120, 30, 40, SCENE_TEX_METAL, steel);
+}
+
+// The rocking part, about the bearing at pivot: the walking beam, the horse
+// head at its +z end and the pitman arms hanging from the equaliser at its
+// tail.
+static void circuits_pump_beam(circuits_object_t &obj, circuits_vec_t pivot, const circuits_palette_t &pal) {
+	circuits_vec_t x = cv(1, 0, 0), z = cv(0, 0, 1);
+	circuits_rgb_t paint = pal.accent, steel = {0.42, 0.42, 0.44};
+	auto at = [&](double px, double down, double pz) { return cv_add(pivot, cv(px, down, pz)); };
+	const double beam_front = 1300, beam_back = -CIRCUITS_PUMP_TAIL - 20;
+	circuits_box(obj, at(0, 110, (beam_front + beam_back) / 2), x, z, 95, (beam_front - beam_back) / 2, 220, SCENE_TEX_METAL,
+		paint);
+	// The horse head: an arc from a little above the beam to well below it,
+	// as thick as the beam is wide and a little more.
+	const int arcs = 6;
+	const double hw = 170, r0 = 1130, r1 = CIRCUITS_PUMP_HEAD_RADIUS, a_top = -0.22, a_low = 0.5;
+	for (int i = 0; i < arcs; i++) {
+		double t0 = a_top + (a_low - a_top) * i / arcs, t1 = a_top + (a_low - a_top) * (i + 1) / arcs;
+		auto rim = [&](double r, double t, double px) { return at(px, r * sin(t), r * cos(t)); };
+		circuits_rgb_t c = circuits_shade(paint, 0.9 + 0.15 * (i % 2));
+		circuits_vec_t face[4] = {rim(r1, t0, -hw), rim(r1, t0, hw), rim(r1, t1, -hw), rim(r1, t1, hw)};
+		circuits_quad_flat(obj, face, SCENE_TEX_METAL, circuits_shade(steel, 1.1));
+		circuits_vec_t back[4] = {rim(r0, t0, -hw), rim(r0, t0, hw), rim(r0, t1, -hw), rim(r0, t1, hw)};
+		circuits_quad_flat(obj, back, SCENE_TEX_METAL, circuits_shade(c, 0.8));
+		for (double px : {-hw, hw}) {
+			circuits_vec_t q[4] = {rim(r0, t0, px), rim(r1, t0, px), rim(r0, t1, px), rim(r1, t1, px)};
+			circuits_quad_flat(obj, q, SCENE_TEX_METAL, c);
+		}
+		for (double t : {t0, t1}) {
+			if ((t == t0 && i == 0) || (t == t1 && i == arcs - 1)) {
+				circuits_vec_t q[4] = {rim(r0, t, -hw), rim(r0, t, hw), rim(r1, t, -hw), rim(r1, t, hw)};
+				circuits_quad_flat(obj, q, SCENE_TEX_METAL, circuits_shade(c, 0.9));
+			}
+		}
+	}
+	// The equaliser across the tail and the two pitman arms down to the
+	// cranks.
+	circuits_box(obj, at(0, 60, -CIRCUITS_PUMP_TAIL + 40), x, z, 330, 70, 120, SCENE_TEX_METAL, steel);
+	for (int side = -1; side <= 1; side += 2) {
+		circuits_bar(obj, at(side * 310, 60, -CIRCUITS_PUMP_TAIL + 40), at(side * 310, CIRCUITS_PUMP_ARM, -CIRCUITS_PUMP_TAIL + 40),
+			35, SCENE_TEX_METAL, steel);
+	}
+}
+
 struct circuits_scene_t {
 	std::vector<circuits_object_t> objects;
 	std::vector<circuits_vec_t> taken;  // footprints of the placed scenery
@@ -1072,12 +1250,28 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 		snprintf(name, sizeof(name), "stad_%02d", stands + 1);
 		circuits_object_begin(obj, name, base);
 		circuits_vec_t out = cv_mul(e.right, side);
-		for (int step = 0; step < 5; step++) {
+		// Five tiers of two rows of spectators each; every tier is cut into
+		// five lengths, so that the seated figures keep their proportions.
+		const int tiers = 5, lengths = 5;
+		const double half_length = 2400;
+		for (int step = 0; step < tiers; step++) {
 			circuits_vec_t front = cv_add(base, cv_add(cv_mul(out, step * 420.0), cv(0, -step * 300.0 - 100, 0)));
 			circuits_vec_t back = cv_add(front, cv_add(cv_mul(out, 420), cv(0, -300, 0)));
-			circuits_vec_t a = cv_mul(e.f, 2400);
-			circuits_vec_t q[4] = {cv_sub(back, a), cv_add(back, a), cv_sub(front, a), cv_add(front, a)};
-			circuits_quad_flat(obj, q, SCENE_TEX_CROWD, neutral);
+			for (int k = 0; k < lengths; k++) {
+				circuits_vec_t a0 = cv_mul(e.f, -half_length + 2 * half_length * k / lengths);
+				circuits_vec_t a1 = cv_mul(e.f, -half_length + 2 * half_length * (k + 1) / lengths);
+				circuits_vec_t q[4] = {cv_add(back, a0), cv_add(back, a1), cv_add(front, a0), cv_add(front, a1)};
+				circuits_quad_flat(obj, q, SCENE_TEX_CROWD, neutral);
+			}
+		}
+		// Side walls closing the tiers at both ends, down to the stand's foot.
+		for (int end = -1; end <= 1; end += 2) {
+			circuits_vec_t a = cv_mul(e.f, end * half_length);
+			circuits_vec_t low_front = cv_add(base, a);
+			circuits_vec_t top_back = cv_add(base, cv_add(a, cv_add(cv_mul(out, tiers * 420.0), cv(0, -tiers * 300.0 - 100, 0))));
+			circuits_vec_t low_back = cv_add(base, cv_add(a, cv_mul(out, tiers * 420.0)));
+			circuits_vec_t q[4] = {top_back, top_back, low_front, low_back};
+			circuits_quad_flat(obj, q, SCENE_TEX_CONCRETE, circuits_shade(neutral, 0.85));
 		}
 		circuits_box(obj, cv_add(base, cv_mul(out, 2300)), e.right, e.f, 120, 2400, 1900, SCENE_TEX_CONCRETE, neutral);
 		// A roof on posts, sloping down to the back.
@@ -1147,7 +1341,9 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 	}
 
 	circuits_rng_t rng = {d.seed * 977 + 3};
-	// Oil pumps in the fields: a rocking beam over a base of its own.
+	// Oil pumps in the fields, pump jacks: the base with its A-frame, the
+	// gearbox with its cranks and the well head stands still; the walking
+	// beam with its horse head rocks about the bearing on the A-frame.
 	for (int pump = 0; pump < 2; pump++) {
 		for (int attempt = 0; attempt < 200; attempt++) {
 			const circuits_edge_t &e = l.edges[(size_t)rng.irange(CIRCUITS_START_STRAIGHT, n - 1)];
@@ -1160,14 +1356,12 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 			char name[16];
 			snprintf(name, sizeof(name), "pumpbase%02d", pump + 1);
 			circuits_object_begin(obj, name, at);
-			circuits_box(obj, at, cv(1, 0, 0), cv(0, 0, 1), 300, 200, 1100, SCENE_TEX_METAL, {0.45, 0.4, 0.3});
+			circuits_pump_base(obj, at, pal);
 			s.objects.push_back(obj);
-			circuits_vec_t pivot = cv_add(at, cv(0, -1200, 0));
 			snprintf(name, sizeof(name), "donkey%02d", pump + 1);
+			circuits_vec_t pivot = cv_add(at, cv(0, -CIRCUITS_PUMP_PIVOT, 0));
 			circuits_object_begin(obj, name, pivot);
-			circuits_box(obj, cv_add(pivot, cv(0, 100, 0)), cv(1, 0, 0), cv(0, 0, 1), 120, 1300, 200, SCENE_TEX_METAL, pal.accent);
-			circuits_box(obj, cv_add(pivot, cv(0, 250, 1300)), cv(1, 0, 0), cv(0, 0, 1), 200, 250, 600, SCENE_TEX_METAL,
-				circuits_shade(pal.accent, 0.7));
+			circuits_pump_beam(obj, pivot, pal);
 			s.objects.push_back(obj);
 			break;
 		}

@@ -330,10 +330,14 @@ static char menus_glyph_char(int glyph) {
 	return glyph == UI_GLYPH_COLON ? ':' : '.';
 }
 
-// One font picture: every mapped glyph fills its box, less a gap column on
-// its right that spaces the letters and a free row below; letters and
-// digits are stretched over the box, the colon and the dot keep their place
-// between the capitals' top and the baseline.
+// One font picture: every mapped glyph fills its box less a free border of
+// one texel all round. The boxes touch one another in the picture, and the
+// game's linear filtering reaches half a texel past a box's edge once the
+// letters are drawn larger than the picture: with the border, what it
+// reaches is always blank, never the neighbouring letter's ink. The border
+// columns also space the letters. Letters and digits are stretched over the
+// inner box, the colon and the dot keep their place between the capitals'
+// top and the baseline.
 static bytes_t menus_font(int size) {
 	int height = ui_glyph_heights[size];
 	int pic_w = 0, pic_h = 0;
@@ -344,25 +348,24 @@ static bytes_t menus_font(int size) {
 	}
 	pic_w = (pic_w + 3) & ~3;
 	menus_canvas_t c = canvas_new(pic_w, pic_h);
-	int gap = size == UI_SIZE_16 ? 2 : 1;
-	int top = size == UI_SIZE_8 ? 0 : 1;
-	int ink_h = height - top - 1;
+	const int border = 1;
+	int ink_h = height - 2 * border;
 	for (int i = 0; i <= UI_GLYPH_DOT; i++) {
 		const ui_glyph_t &box = ui_glyph_table[size][i];
-		int ink_w = box.width - gap;
+		int ink_w = box.width - 2 * border;
 		if (ink_w < 1) {
 			ink_w = 1;
 		}
 		menus_glyph_t g = menus_glyph_render(menus_glyph_char(i));
 		if (i < UI_GLYPH_COLON) {
 			menus_glyph_draw(c, g, (float)g.ink_x0, (float)g.ink_y0, (float)g.ink_x1, (float)g.ink_y1,
-				box.x, box.y + top, ink_w, ink_h, rgb(255, 255, 255), 0.42f);
+				box.x + border, box.y + border, ink_w, ink_h, rgb(255, 255, 255), 0.42f);
 		} else {
 			float ink = (float)(g.ink_x1 - g.ink_x0);
 			float span = fmaxf(ink, (float)(g.baseline - g.cap_top) * ink_w / ink_h);
 			float cx = (float)(g.ink_x0 + g.ink_x1) / 2;
 			menus_glyph_draw(c, g, cx - span / 2, (float)g.cap_top, cx + span / 2, (float)g.baseline,
-				box.x, box.y + top, ink_w, ink_h, rgb(255, 255, 255), 0.35f);
+				box.x + border, box.y + border, ink_w, ink_h, rgb(255, 255, 255), 0.35f);
 		}
 	}
 	return canvas_tim(c);
