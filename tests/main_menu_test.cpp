@@ -188,7 +188,8 @@ TEST_F(MainMenu, TheFirstPageOffersTheGameTheOptionsAndTheQuitPage) {
 		EXPECT_EQ(top()->items_pos.y, -110);
 		EXPECT_EQ(menu_show_back_hint, 0);
 		EXPECT_EQ(game_state.is_attract_mode, 0);
-		// The options and quit entries lead to pages of those titles.
+		// The options entry leads to the options page, the quit entry to the
+		// question whether to quit.
 		press(BUTTON_DOWN);
 		press(BUTTON_SELECT);
 		EXPECT_EQ(title(), "OPTIONS");
@@ -196,7 +197,7 @@ TEST_F(MainMenu, TheFirstPageOffersTheGameTheOptionsAndTheQuitPage) {
 		press(BUTTON_BACK);
 		press(BUTTON_DOWN);
 		press(BUTTON_SELECT);
-		EXPECT_EQ(title(), "QUIT TO AMIGADOS");
+		EXPECT_EQ(title(), "ARE YOU SURE YOU");
 	}
 	main_menu_ship_index = 0;
 }
