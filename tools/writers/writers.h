@@ -81,8 +81,6 @@ bytes_t prm_write(const std::vector<prm_write_object_t> &objects);
 // defaults; tests patch single fields at their offsets.
 bytes_t save_file_default(void);
 
-#endif
-
 // Sound bank (.vb): 16-byte ADPCM blocks. One history runs across the whole
 // file, as the game's decoder keeps it, so a file is written with one
 // encoder from its first block to its last.
@@ -111,3 +109,5 @@ void zea_put_frame_header(bytes_t &b, uint32_t channels, uint32_t rate, uint32_t
 void zea_put_file(bytes_t &b, const std::vector<int16_t> &interleaved, uint32_t channels, uint32_t rate);
 // dequant[sf][code] of the format, computed from its definition.
 int32_t zea_dequant_value(uint32_t sf, uint32_t code);
+
+#endif
