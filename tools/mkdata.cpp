@@ -547,6 +547,8 @@ int main(int argc, char **argv) {
 	mkdata_weapons();
 	mkdata_sound();
 	mkdata_intro_movie();
+	gen_wav(root);
+	gen_launcher(root);
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

@@ -14,4 +14,9 @@
 // Writes bytes to root + name, creating the folders on the way.
 void gen_put(const std::string &root, const std::string &name, const bytes_t &b);
 
+// The WAV engine's effects, in both folders (the echo folder's with an echo).
+void gen_wav(const std::string &root);
+// The launcher window's banner and logo pictures.
+void gen_launcher(const std::string &root);
+
 #endif

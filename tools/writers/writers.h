@@ -110,4 +110,14 @@ void zea_put_file(bytes_t &b, const std::vector<int16_t> &interleaved, uint32_t 
 // dequant[sf][code] of the format, computed from its definition.
 int32_t zea_dequant_value(uint32_t sf, uint32_t code);
 
+// WAV files (RIFF WAVE, little-endian): a format chunk and a data chunk.
+#define WAV_FORMAT_PCM 1
+#define WAV_FORMAT_FLOAT 3
+bytes_t wav_write_raw(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const bytes_t &data);
+// 16-bit PCM from interleaved samples.
+bytes_t wav_write(uint32_t rate, uint16_t channels, const std::vector<int16_t> &interleaved);
+
+// PNG pictures: 8-bit RGBA rows, stored (uncompressed) in the zlib stream.
+bytes_t png_write_rgba(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba);
+
 #endif
