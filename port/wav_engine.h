@@ -62,5 +62,8 @@ void sfx_threads_close(void);
 
 // Sound threads that have started and not yet ended.
 uint32_t wav_sound_threads_alive(void);
+// Control ports made so far: the count that the next port's name carries,
+// less one.
+uint32_t wav_sound_ports_made(void);
 
 #endif

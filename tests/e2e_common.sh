@@ -25,13 +25,43 @@ fail() {
 	exit 1
 }
 
-# Sets $window to the program's window once it is there. Polled rather than
-# --sync: a search fails outright when some other program's window goes
-# away while it looks.
+# Sets $launcher to the program's launcher window once it is there.
+e2e_wait_launcher() {
+	launcher=
+	for _ in $(seq 1 200); do
+		launcher=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Prefs for korvaneRE" 2>/dev/null | head -n 1)
+		[ -n "$launcher" ] && break
+		kill -0 "$pid" 2>/dev/null || break
+		sleep 0.1
+	done
+	[ -n "$launcher" ] || fail "no launcher window appeared"
+}
+
+# Presses keys in the launcher window. The launcher may be gone before the
+# last key is released, which xdotool reports as an error.
+e2e_launcher_key() {
+	xdotool key --window "$launcher" "$@" 2>/dev/null
+	return 0
+}
+
+# Starts the game from its launcher with the built-in choices ("_Play Game"
+# through its shortcut, Alt+P).
+e2e_launcher_play() {
+	e2e_wait_launcher
+	e2e_launcher_key alt+p
+}
+
+# Sets $window to the program's game window once it is there, after
+# playing through the launcher unless $e2e_launcher_done is set. Polled
+# rather than --sync: a search fails outright when some other program's
+# window goes away while it looks.
 e2e_wait_window() {
+	if [ -z "${e2e_launcher_done:-}" ]; then
+		e2e_launcher_play
+	fi
 	window=
 	for _ in $(seq 1 200); do
-		window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+		window=$(xdotool search --all --pid "$pid" --name "^korvaneR Enhanced" 2>/dev/null | head -n 1)
 		[ -n "$window" ] && break
 		kill -0 "$pid" 2>/dev/null || break
 		sleep 0.1

@@ -52,7 +52,16 @@ int run_program(const std::string &path, const std::string &config, std::string 
 		_exit(127);
 	}
 	char command[256];
-	snprintf(command, sizeof(command), "timeout 20 xdotool search --sync --pid %d --name korvaneR 2>/dev/null", (int)pid);
+	// Through the launcher with its built-in choices ("_Play Game" is Alt+P;
+	// the launcher is gone before the keys are released, which xdotool
+	// reports as an error).
+	snprintf(command, sizeof(command),
+		"w=$(timeout 20 xdotool search --sync --onlyvisible --pid %d --name '^Prefs for korvaneRE' 2>/dev/null | head -n 1) &&"
+		" [ -n \"$w\" ] && { xdotool key --window \"$w\" alt+p 2>/dev/null; true; }",
+		(int)pid);
+	EXPECT_EQ(system(command), 0) << path << " showed no launcher";
+	snprintf(command, sizeof(command), "timeout 20 xdotool search --sync --pid %d --name '^korvaneR Enhanced' 2>/dev/null",
+		(int)pid);
 	FILE *search = popen(command, "r");
 	char window[64] = "";
 	if (search) {

@@ -42,12 +42,34 @@ uint32_t wav_sound_threads_alive(void) {
 	return n;
 }
 
+uint32_t wav_sound_ports_made(void) {
+	return wav_sound_port_count.load();
+}
+
 static int16_t wav_sound_volume(void) {
 	float v = save.sfx_volume * 40.0f;
 	if (!(v >= 0.0f)) {
 		return 0;
 	}
 	return v > SDTA_VOLUME_MAX ? SDTA_VOLUME_MAX : (int16_t)v;
+}
+
+// One control command; 1 when it ends the playback.
+static int wav_sound_command(dt_object_t *sound, int16_t *volume, uint32_t command) {
+	if (command == WAV_COMMAND_STOP) {
+		return 1;
+	}
+	if (command == WAV_COMMAND_VOLUME_MAX || command == WAV_COMMAND_VOLUME_MIN) {
+		if (command == WAV_COMMAND_VOLUME_MAX && *volume > SDTA_VOLUME_MAX) {
+			*volume = SDTA_VOLUME_MAX;
+		}
+		if (command == WAV_COMMAND_VOLUME_MIN && *volume < 0) {
+			*volume = 0;
+		}
+		const dt_tag_t set[] = {{SDTA_Volume, (uintptr_t)*volume}, {TAG_DONE, 0}};
+		dt_set_attrs(sound, set);
+	}
+	return 0;
 }
 
 void wav_sound_play(uint32_t number) {
@@ -89,24 +111,13 @@ void wav_sound_play(uint32_t number) {
 		dt_do_trigger(sound, STM_PLAY);
 		while (!over) {
 			uint32_t got = exec_wait(port_mask | WAV_SOUND_DONE_SIGNAL | SIGBREAKF_CTRL_C);
-			if (got & port_mask) {
-				exec_message_t *msg = exec_get_msg(port);
-				if (msg) {
-					uint32_t command = msg->length >= sizeof(wav_command_msg_t) ? ((wav_command_msg_t *)msg)->command : 0;
-					exec_free_message(msg);
-					if (command == WAV_COMMAND_STOP) {
-						over = 1;
-					} else if (command == WAV_COMMAND_VOLUME_MAX || command == WAV_COMMAND_VOLUME_MIN) {
-						if (command == WAV_COMMAND_VOLUME_MAX && volume > SDTA_VOLUME_MAX) {
-							volume = SDTA_VOLUME_MAX;
-						}
-						if (command == WAV_COMMAND_VOLUME_MIN && volume < 0) {
-							volume = 0;
-						}
-						const dt_tag_t set[] = {{SDTA_Volume, (uintptr_t)volume}, {TAG_DONE, 0}};
-						dt_set_attrs(sound, set);
-					}
-				}
+			// Every queued message is taken: signals latch, so one wake may
+			// stand for several messages.
+			exec_message_t *msg;
+			while ((got & port_mask) && (msg = exec_get_msg(port)) != NULL) {
+				uint32_t command = msg->length >= sizeof(wav_command_msg_t) ? ((wav_command_msg_t *)msg)->command : 0;
+				exec_free_message(msg);
+				over |= wav_sound_command(sound, &volume, command);
 			}
 			if ((got & WAV_SOUND_DONE_SIGNAL) && --plays == 0) {
 				over = 1;
