@@ -37,20 +37,6 @@ static void load_bank(const std::string &dir) {
 	sfx_load();
 }
 
-static std::vector<float> read_floats(const std::string &path) {
-	std::ifstream f(path, std::ios::binary);
-	std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-	std::vector<float> floats(bytes.size() / 4);
-	memcpy(floats.data(), bytes.data(), floats.size() * 4);
-	return floats;
-}
-
-static void use_disk_driver(const std::string &file) {
-	setenv("SDL_AUDIODRIVER", "disk", 1);
-	setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-	setenv("SDL_DISKAUDIODELAY", "2", 1);
-}
-
 // What the game asks SDL for when it opens its device: the device call of
 // the game's library lands here first, then goes on to SDL's own.
 static SDL_AudioSpec opened_want;
@@ -83,7 +69,7 @@ TEST(AudioDevice, CallbackBeforeTheMixerIsInstalledWritesSilence) {
 
 	// and through the running device
 	std::string dir = test_temp_dir("silence");
-	use_disk_driver(dir + "out.raw");
+	test_use_disk_audio(dir + "out.raw");
 	ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
 	audio_device_open();
 	ASSERT_NE(audio_device_id(), 0u);
@@ -95,7 +81,7 @@ TEST(AudioDevice, CallbackBeforeTheMixerIsInstalledWritesSilence) {
 	}
 	audio_device_close();
 	SDL_Quit();
-	std::vector<float> out = read_floats(file);
+	std::vector<float> out = test_read_floats(file);
 	ASSERT_GE(out.size(), 2u * 2 * AUDIO_DEVICE_FRAMES);
 	for (float f : out) {
 		ASSERT_EQ(f, 0.0f);
@@ -163,7 +149,7 @@ static bool node0_playing(void) {
 
 TEST(AudioDevice, PlayedNodeReachesTheDeviceOutput) {
 	std::string dir = test_temp_dir("disk");
-	use_disk_driver(dir + "out.raw");
+	test_use_disk_audio(dir + "out.raw");
 	launcher_audio_core = 1;
 	launcher_music_core = 0;
 	save.sfx_volume = 0.5f;
@@ -190,7 +176,7 @@ TEST(AudioDevice, PlayedNodeReachesTheDeviceOutput) {
 
 	// 2800 source samples at pitch 0.5: 5600 frames of 4096 / 32768 x 0.5 on
 	// the right, silence everywhere else
-	std::vector<float> out = read_floats(dir + "out.raw");
+	std::vector<float> out = test_read_floats(dir + "out.raw");
 	size_t sounding = 0, silent = 0;
 	for (size_t f = 0; f + 1 < out.size(); f += 2) {
 		if (out[f] == 0.0f && out[f + 1] == 0.0625f) {

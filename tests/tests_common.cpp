@@ -2,8 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "input.h"
@@ -14,9 +19,11 @@
 #include "port/launcher.h"
 #include "render.h"
 
+// Short names: the game joins asset names to its directory in a path buffer
+// of 72 bytes, so a long test folder would not fit its deepest files.
 std::string test_temp_dir(const char *name) {
 	std::filesystem::path p = std::filesystem::temp_directory_path() /
-		("korvane-test-" + std::to_string(getpid()) + "-" + name);
+		("kt-" + std::to_string(getpid()) + "-" + name);
 	std::filesystem::remove_all(p);
 	std::filesystem::create_directories(p);
 	return p.string() + "/";
@@ -44,6 +51,19 @@ std::vector<uint8_t> test_read_file(const std::string &path) {
 	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+std::vector<float> test_read_floats(const std::string &path) {
+	std::vector<uint8_t> bytes = test_read_file(path);
+	std::vector<float> floats(bytes.size() / 4);
+	memcpy(floats.data(), bytes.data(), floats.size() * 4);
+	return floats;
+}
+
+void test_use_disk_audio(const std::string &file) {
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+	setenv("SDL_DISKAUDIODELAY", "2", 1);
+}
+
 void test_platform_paths(void) {
 	if (!platform_path_buffer) {
 		platform_path_buffer = (char *)mem_hunk_alloc(PLATFORM_PATH_BUFFER_BYTES);
@@ -61,12 +81,47 @@ void test_input_reset(void) {
 	input_clear();
 }
 
-std::string test_data_dir(void) {
-	std::string dir = test_temp_dir("data");
-	std::string command = std::string(KORVANE_BINARY_DIR "/korvane-mkdata ") + dir + " >/dev/null";
-	if (system(command.c_str()) != 0) {
+// The generator runs once per build of it: its folder is kept under the
+// temporary directory, named after the generator's size and time, and every
+// test gets a copy of its own to change or delete. A lock keeps test programs
+// that start together from writing it twice.
+static std::string test_data_cache(void) {
+	const char *mkdata = KORVANE_BINARY_DIR "/korvane-mkdata";
+	struct stat st;
+	if (stat(mkdata, &st) != 0) {
 		return "";
 	}
+	std::filesystem::path cache = std::filesystem::temp_directory_path() /
+		("korvane-data-" + std::to_string((long long)st.st_mtime) + "-" + std::to_string((long long)st.st_size) + "-" +
+			std::to_string(std::hash<std::string>{}(KORVANE_BINARY_DIR)));
+	std::string lock_path = cache.string() + ".lock";
+	int lock = open(lock_path.c_str(), O_CREAT | O_RDWR, 0644);
+	if (lock < 0) {
+		return "";
+	}
+	flock(lock, LOCK_EX);
+	if (!std::filesystem::exists(cache / "korvane")) {
+		std::string partial = cache.string() + ".partial";
+		std::filesystem::remove_all(partial);
+		std::filesystem::create_directories(partial);
+		std::string command = std::string(mkdata) + " " + partial + " >/dev/null";
+		if (system(command.c_str()) == 0) {
+			std::filesystem::remove_all(cache);
+			std::filesystem::rename(partial, cache);
+		}
+	}
+	flock(lock, LOCK_UN);
+	close(lock);
+	return std::filesystem::exists(cache / "korvane") ? cache.string() : "";
+}
+
+std::string test_data_dir(void) {
+	std::string cache = test_data_cache();
+	if (cache.empty()) {
+		return "";
+	}
+	std::string dir = test_temp_dir("data");
+	std::filesystem::copy(cache, dir, std::filesystem::copy_options::recursive);
 	return dir;
 }
 

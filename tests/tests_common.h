@@ -15,6 +15,11 @@ std::vector<std::string> test_split_lines(const std::string &text);
 // A whole file as bytes (an unreadable file reads as empty). Files are
 // written with the writers' bytes_write_file.
 std::vector<uint8_t> test_read_file(const std::string &path);
+// A file of the machine's own 32-bit floats, as SDL's disk audio driver
+// writes the device's output.
+std::vector<float> test_read_floats(const std::string &path);
+// SDL's disk audio driver for the next audio start, writing to file.
+void test_use_disk_audio(const std::string &file);
 
 // What main sets up before any file is opened: the 72-byte path buffer
 // (allocated from the hunk once per test program) and both directories

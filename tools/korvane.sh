@@ -15,7 +15,8 @@ JOBS=$(nproc)
 PACKAGES="build-essential cmake ninja-build pkg-config
 	libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libimgui-dev
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-	xvfb xauth xdotool x11-utils imagemagick ffmpeg"
+	xvfb xauth xdotool x11-utils imagemagick ffmpeg
+	libfreetype-dev fonts-dejavu-core"
 
 setup() {
 	local missing=""
@@ -66,6 +67,23 @@ seed_corpus() {
 		return 0
 		;;
 	vdx_*) ext=mpeg ;;
+	track_*)
+		# One input per circuit: the lengths of library.ttf, track.trv and
+		# track.trf, those files, then track.trs
+		local folder
+		for folder in "$BUILD"/korvane/track*/ "$BUILD"/korvane/Levels-Korvane3051/*/; do
+			[ -f "$folder/track.trs" ] || continue
+			{
+				local name size
+				for name in library.ttf track.trv track.trf; do
+					size=$(stat -c %s "$folder/$name")
+					printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size >> 24 & 255)) $((size >> 16 & 255)) $((size >> 8 & 255)) $((size & 255)))"
+				done
+				cat "$folder/library.ttf" "$folder/track.trv" "$folder/track.trf" "$folder/track.trs"
+			} >"$2/$(basename "$folder").track"
+		done
+		return 0
+		;;
 	*) return 0 ;;
 	esac
 	find "$BUILD/korvane" -name "*.$ext" -size -2M -exec cp --backup=numbered -t "$2" {} + 2>/dev/null || true

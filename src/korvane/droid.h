@@ -4,8 +4,10 @@
 #include "korvane/sfx.h"
 #include "types.h"
 
-// The rescue droid record. Loading, its states and drawing are still to
-// come with the race.
+// The rescue droid: leaves the start area at the start of a race, waits
+// high above a marked section, and fetches the player's ship back onto the
+// track when it is stranded. Stands on the track, the ships, the race
+// camera, sound, models and the renderer.
 
 struct track_section_t;
 struct ship_t;
@@ -26,5 +28,17 @@ typedef struct droid_t {
 	mat4_t matrix;
 	sfx_t *sound;
 } droid_t;
+
+void droid_load(void);
+void droid_init(droid_t *droid, struct ship_t *ship);
+void droid_update(droid_t *droid, struct ship_t *ship);
+void droid_draw(droid_t *droid);
+
+void droid_state_arrive(droid_t *droid, struct ship_t *ship);
+void droid_state_hover(droid_t *droid, struct ship_t *ship);
+void droid_state_carry(droid_t *droid, struct ship_t *ship);
+
+// The loaded model, coloured and drawn by droid_draw.
+extern struct object_t *droid_model;
 
 #endif

@@ -4,10 +4,12 @@
 #include <math.h>
 
 #include "audio_device.h"
+#include "korvane/content.h"
 #include "korvane/game_state.h"
 #include "korvane/save.h"
 #include "mem.h"
 #include "platform.h"
+#include "port/dos.h"
 #include "port/launcher.h"
 #include "port/wav_engine.h"
 #include "utils.h"
@@ -303,11 +305,155 @@ void sfx_set_mix_override(sfx_mix_func_t func) {
 	audio_device_unlock();
 }
 
-// One stereo frame of the music stream; streaming is still to come, so the
-// music adds nothing.
-static void sfx_music_step(float *left, float *right) {
+// Music -----------------------------------------------------------------------
+//
+// The main thread's requests hold the mixer mutex, so that they never run
+// while the audio thread reads the same file and record; the end-of-track
+// rules run on the audio thread, inside the mix call that already holds it,
+// and use the same steps without taking it again.
+
+static const music_track_t *sfx_music_table(void) {
+	return launcher_enhanced ? content_music_enhanced : content_music;
+}
+
+static uint32_t sfx_music_tracks(void) {
+	return launcher_enhanced ? CONTENT_MUSIC_TRACKS_ENHANCED : CONTENT_MUSIC_TRACKS;
+}
+
+static void sfx_music_close(void) {
+	if (sfx_music->file) {
+		fclose(sfx_music->file);
+		sfx_music->file = NULL;
+	}
+	sfx_music->sample_index = 0;
+	sfx_music->sample_count = 0;
+}
+
+static void sfx_music_open_unlocked(const char *path) {
+	sfx_music_close();
+	FILE *f = dos_fopen(path, "rb");
+	if (!f) {
+		printf("Music file %s cannot be opened\n", path);
+		return;
+	}
+	uint8_t header[16];
+	if (fread(header, 1, sizeof(header), f) != sizeof(header)) {
+		printf("Music file %s is too short\n", path);
+		fclose(f);
+		return;
+	}
+	zea_desc_t desc = sfx_music->desc;
+	uint32_t offset = zea_decode_header(header, sizeof(header), &desc);
+	if (offset == 0 || fseek(f, (long)offset, SEEK_SET) != 0) {
+		printf("Music file %s is not a ZEA file\n", path);
+		fclose(f);
+		return;
+	}
+	if (desc.channels != sfx_music->desc.channels) {
+		printf("Music file %s has %u channels, not %u\n", path, desc.channels, sfx_music->desc.channels);
+		fclose(f);
+		return;
+	}
+	sfx_music->desc.channels = desc.channels;
+	sfx_music->desc.samplerate = desc.samplerate;
+	sfx_music->desc.samples = desc.samples;
+	sfx_music->file = f;
+	sfx_music->sample_index = 0;
+	sfx_music->sample_count = 0;
+	sfx_music->first_frame = offset;
+}
+
+// Back to the first frame; nothing to do while no file is open.
+static void sfx_music_rewind(void) {
+	if (sfx_music->file && fseek(sfx_music->file, (long)sfx_music->first_frame, SEEK_SET) != 0) {
+		sfx_music_close();
+	}
+	sfx_music->sample_index = 0;
+	sfx_music->sample_count = 0;
+}
+
+static void sfx_music_play_unlocked(uint32_t index) {
+	if (index >= sfx_music_tracks()) {
+		die("Invalid music index");
+	}
+	if ((int32_t)index == sfx_music->current_index) {
+		sfx_music_rewind();
+		return;
+	}
+	sfx_music->current_index = (int32_t)index;
+	sfx_music_open_unlocked(sfx_music_table()[index].path);
+}
+
+static void sfx_music_play_intro_unlocked(void) {
+	if (sfx_music->intro_index != 0) {
+		sfx_music->intro_index = 0;
+		sfx_music_open_unlocked(content_music_enhanced[CONTENT_MUSIC_INTRO_INDEX].path);
+	} else {
+		sfx_music_rewind();
+	}
+}
+
+// Reads and decodes the next frame; the decoded count is 0 at the end of
+// the file or for a frame that does not decode.
+static void sfx_music_read_frame(void) {
+	sfx_music->sample_index = 0;
+	sfx_music->sample_count = 0;
+	if (!sfx_music->file) {
+		return;
+	}
+	uint32_t want = ZEA_FRAME_HEADER_BYTES + (16 + ZEA_SLICES_PER_FRAME * 8) * sfx_music->desc.channels;
+	if (want > SFX_MUSIC_FRAME_BYTES) {
+		want = SFX_MUSIC_FRAME_BYTES;
+	}
+	sfx_music->frame_bytes = (uint32_t)fread(sfx_music->frame, 1, want, sfx_music->file);
+	uint32_t count = 0;
+	zea_decode_frame(sfx_music->frame, sfx_music->frame_bytes, &sfx_music->desc, sfx_music->samples, &count);
+	sfx_music->sample_count = count;
+}
+
+static void sfx_music_track_ended(uint32_t mode) {
+	switch (mode) {
+	case MUSIC_MODE_RANDOM:
+		sfx_music_play_unlocked((uint32_t)random_int(0, (int)sfx_music_tracks()));
+		break;
+	case MUSIC_MODE_INTRO:
+		sfx_music_play_intro_unlocked();
+		break;
+	case MUSIC_MODE_SEQUENTIAL:
+		sfx_music_play_unlocked((uint32_t)(sfx_music->current_index + 1) % sfx_music_tracks());
+		break;
+	case MUSIC_MODE_LOOP:
+		sfx_music_rewind();
+		break;
+	default:
+		break;
+	}
+}
+
+// One stereo frame of the music stream, on the audio thread.
+static void sfx_music_step(uint32_t mode, float *left, float *right) {
 	*left = 0.0f;
 	*right = 0.0f;
+	if (!sfx_music->file) {
+		return;
+	}
+	if (sfx_music->sample_index >= sfx_music->sample_count) {
+		sfx_music_read_frame();
+		if (sfx_music->sample_count == 0) {
+			sfx_music_track_ended(mode);
+			sfx_music_read_frame();
+			if (sfx_music->sample_count == 0) {
+				// The next track gives nothing either: stop here rather than
+				// reopen a file on every output frame; the music stays silent
+				// until a track is asked for again.
+				sfx_music_close();
+				return;
+			}
+		}
+	}
+	uint32_t i = sfx_music->sample_index++;
+	*left = (float)sfx_music->samples[2 * i] * (1.0f / 32768.0f);
+	*right = (float)sfx_music->samples[2 * i + 1] * (1.0f / 32768.0f);
 }
 
 typedef struct {
@@ -350,7 +496,7 @@ void sfx_mix(float *out, uint32_t count) {
 
 	float sfx_volume = save.sfx_volume;
 	float music_volume = save.music_volume;
-	int music_on = sfx_music && sfx_music->mode.load(relaxed) != MUSIC_MODE_SILENT;
+	uint32_t music_mode = sfx_music ? sfx_music->mode.load(relaxed) : (uint32_t)MUSIC_MODE_SILENT;
 	for (uint32_t f = 0; f + 1 < count; f += 2) {
 		float left = 0.0f;
 		float right = 0.0f;
@@ -401,9 +547,9 @@ void sfx_mix(float *out, uint32_t count) {
 
 		left *= sfx_volume;
 		right *= sfx_volume;
-		if (music_on) {
+		if (music_mode != MUSIC_MODE_SILENT) {
 			float music_left, music_right;
-			sfx_music_step(&music_left, &music_right);
+			sfx_music_step(music_mode, &music_left, &music_right);
 			left += music_left * music_volume;
 			right += music_right * music_volume;
 		}
@@ -416,15 +562,27 @@ void sfx_music_set_mode(uint32_t mode) {
 	sfx_music->mode.store(mode);
 }
 
-// Music streaming is still to come: track requests open nothing.
 void sfx_music_play(uint32_t index) {
-	(void)index;
+	audio_device_lock();
+	if (index >= sfx_music_tracks()) {
+		audio_device_unlock();
+		die("Invalid music index");
+	}
+	sfx_music_play_unlocked(index);
+	audio_device_unlock();
 }
 
 void sfx_music_play_intro(uint32_t index) {
-	(void)index;
+	if (index != 0) {
+		die("Invalid music index");
+	}
+	audio_device_lock();
+	sfx_music_play_intro_unlocked();
+	audio_device_unlock();
 }
 
 void sfx_music_open(const char *path) {
-	(void)path;
+	audio_device_lock();
+	sfx_music_open_unlocked(path);
+	audio_device_unlock();
 }

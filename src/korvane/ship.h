@@ -6,8 +6,13 @@
 #include "korvane/sfx.h"
 #include "types.h"
 
-// The ship record and its flags. Loading, the grid, the per-frame update,
-// collisions, drawing and the pilots are still to come with the race.
+// The eight racing ships: their record and flags, the models loaded once at
+// game start, the start grid, the common per-frame update with lap counting
+// and the race order, collisions with the track walls and with each other,
+// and drawing with shadows and engine plumes. The pilots (ship_player,
+// ship_ai) do the flying through each ship's update function.
+// Stands on the track queries, the model and texture loaders, the renderer,
+// the sound nodes, the content tables and the game state.
 
 struct track_section_t;
 struct track_face_t;
@@ -108,5 +113,47 @@ typedef struct ship_t {
 	sfx_t *sound_turbulence;
 	sfx_t *sound_shield;
 } ship_t;
+
+#define SHIPS_MAX 8
+// The ship-against-ship test reads the first four vertices of every
+// collision model; ships_load refuses models with fewer.
+#define SHIP_COLLISION_VERTICES 4
+
+// Object k of the ship and collision model files belongs to ship
+// ship_model_order[k].
+extern const int16_t ship_model_order[SHIPS_MAX];
+
+// Models, collision models and shadow textures; once at game start.
+void ships_load(void);
+// Lines the eight ships up behind the start line of the ring that starts at
+// first and sets every ship up for the race.
+void ships_place_on_grid(struct track_section_t *first);
+// The section number after which the start line lies: the start offset the
+// grid uses too.
+int32_t ship_start_line(void);
+
+void ships_update(void);
+void ship_update(ship_t *ship);
+// The point 128 units above the ship along its own up axis.
+void ship_point_above(ship_t *ship, vec3_t *out);
+
+// Finds the engine-plume polygons of the ship's model and their tips.
+void ship_find_exhaust(ship_t *ship);
+// Puts every plume tip back where it was at load.
+void ships_clear_exhausts(void);
+void ships_draw(void);
+void ship_shadow_draw(ship_t *ship);
+
+// The player's ship against the walls beside the road face under it.
+void ship_track_planes_hit(ship_t *ship, struct track_face_t *face);
+// Wall responses; the sign of s picks the turning direction.
+void ship_hit_wall_nose(ship_t *ship, struct track_face_t *wall, float s);
+void ship_hit_wall_side(ship_t *ship, struct track_face_t *wall, float s);
+// Whether the point, moved by distance against the face's normal onto its
+// plane, lies inside the face's outline.
+bool ship_face_contains(vec3_t point, struct track_face_t *face, float distance);
+// Whether an edge of b's collision box crosses a triangle of a's.
+bool ship_ship_contact(ship_t *a, ship_t *b);
+void ships_bounce(ship_t *a, ship_t *b);
 
 #endif

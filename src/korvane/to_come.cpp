@@ -1,24 +1,119 @@
 #include "to_come.h"
 
 #include "game.h"
+#include "korvane/game_state.h"
+#include "korvane/menu.h"
+#include "korvane/race.h"
+#include "korvane/ui.h"
+#include "mem.h"
 
 // Each of these is a stand-in: its module is still to come.
 
-void ui_load_fonts(void) {}
-void ui_scale_set(uint16_t scale) { (void)scale; }
 void hud_load(void) {}
-void ships_load(void) {}
-void droid_load(void) {}
-void particles_load(void) {}
-void weapons_load(void) {}
-void shake_init(void) {}
 
 // The scenes hand over along the game's flow so that it runs end to end.
 void splash_init(void) {}
 void splash_update(void) { game_request_scene(GAME_SCENE_TITLE); }
 void title_init(void) {}
-void title_update(void) {}
-void main_menu_init(void) {}
-void main_menu_update(void) {}
-void race_init(void) {}
-void race_update(void) {}
+void title_update(void) { game_request_scene(GAME_SCENE_MAIN_MENU); }
+
+void hud_load_hint_icons(void) {}
+void hud_button_hints(int32_t x, int32_t y, uint8_t show_back) {
+	(void)x;
+	(void)y;
+	(void)show_back;
+}
+
+// The option pages and the quit page: an empty page of the real title, left
+// with the back action.
+static void to_come_page(struct menu_t *menu, const char *title) {
+	menu_show_back_hint = 1;
+	menu_page_t *page = menu_push_page(menu, title, NULL);
+	page->layout_flags |= MENU_LAYOUT_EXPLICIT;
+	page->title_pos = vec2i(0, 30);
+	page->title_anchor = UI_ANCHOR_CENTER | UI_ANCHOR_TOP;
+	page->items_pos = vec2i(0, -110);
+	page->items_anchor = UI_ANCHOR_CENTER | UI_ANCHOR_BOTTOM;
+}
+void main_menu_init_options(struct menu_t *menu, int32_t data) {
+	(void)data;
+	to_come_page(menu, "OPTIONS");
+}
+void main_menu_init_quit(struct menu_t *menu, int32_t data) {
+	(void)data;
+	to_come_page(menu, "QUIT TO AMIGADOS");
+}
+
+// The scene objects, the HUD and the in-game menus of the race are still to
+// come. Each menu page has its real title and at most one invisible entry,
+// so that a race can be paused and can run to its end and on.
+void scene_load(const char *folder, float sky_y_offset) {
+	(void)folder;
+	(void)sky_y_offset;
+}
+void scene_reset(void) {}
+void scene_draw(struct camera_t *camera) { (void)camera; }
+void scene_update(void) {}
+void scene_aurora_setup(void) {}
+void scene_set_start_lights(int32_t stage) { (void)stage; }
+void hud_draw(struct ship_t *ship) { (void)ship; }
+
+static menu_t *to_come_ingame_menu;
+
+void ingame_menus_init(void) {
+	to_come_ingame_menu = (menu_t *)mem_hunk_alloc_aligned(sizeof(menu_t));
+	menu_reset(to_come_ingame_menu);
+}
+
+static void to_come_quit_to_menu(struct menu_t *menu, int32_t data) {
+	(void)menu;
+	(void)data;
+	game_request_scene(GAME_SCENE_MAIN_MENU);
+}
+
+// What follows the race-end page, short of its points and records pages.
+static void to_come_race_next(struct menu_t *menu, int32_t data) {
+	(void)data;
+	if (game_state.race_type != RACE_TYPE_CHAMPIONSHIP) {
+		game_request_scene(GAME_SCENE_MAIN_MENU);
+	} else if (game_state.race_position <= 3) {
+		race_advance_championship();
+	} else {
+		race_restart(menu);
+	}
+}
+
+static menu_t *to_come_ingame_page(const char *title, menu_func_t func) {
+	menu_reset(to_come_ingame_menu);
+	menu_page_t *page = menu_push_page(to_come_ingame_menu, title, NULL);
+	if (func) {
+		menu_add_action(page, 1, "", func);
+	}
+	return to_come_ingame_menu;
+}
+
+struct menu_t *ingame_menus_pause(void) { return to_come_ingame_page("PAUSED", NULL); }
+struct menu_t *ingame_menus_game_over(void) { return to_come_ingame_page("GAME OVER", to_come_quit_to_menu); }
+struct menu_t *ingame_menus_race_end(void) {
+	const char *title = game_state.race_type == RACE_TYPE_TIME_TRIAL ? "" : game_state.race_position <= 3 ? "CONGRATULATIONS" : "FAILED TO QUALIFY";
+	return to_come_ingame_page(title, to_come_race_next);
+}
+struct menu_t *ingame_menus_text_scroll(const char *const *lines, int32_t count) {
+	(void)lines;
+	(void)count;
+	return to_come_ingame_page("", to_come_quit_to_menu);
+}
+
+// Blank until the texts are written.
+const char *const text_scroll_credits[TEXT_SCROLL_CREDITS_LINES] = {
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+	"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+};
+const char *const *const text_scroll_championship_end[4] = {
+	text_scroll_credits, text_scroll_credits, text_scroll_credits, text_scroll_credits};

@@ -6,22 +6,38 @@
 // Modules the game core and the program entry call that are not built yet;
 // each function moves to its own module's header when that module lands.
 
-void ui_load_fonts(void);
-void ui_scale_set(uint16_t scale);
 void hud_load(void);
-void ships_load(void);
-void droid_load(void);
-void particles_load(void);
-void weapons_load(void);
-void shake_init(void);
 
 void splash_init(void);
 void splash_update(void);
 void title_init(void);
 void title_update(void);
-void main_menu_init(void);
-void main_menu_update(void);
-void race_init(void);
-void race_update(void);
+
+struct menu_t;
+void hud_load_hint_icons(void);
+void hud_button_hints(int32_t x, int32_t y, uint8_t show_back);
+void main_menu_init_options(struct menu_t *menu, int32_t data);
+void main_menu_init_quit(struct menu_t *menu, int32_t data);
+
+
+// Called by the race scene.
+struct camera_t;
+struct ship_t;
+void scene_load(const char *folder, float sky_y_offset);
+void scene_reset(void);
+void scene_draw(struct camera_t *camera);
+void scene_update(void);
+void scene_aurora_setup(void);
+void scene_set_start_lights(int32_t stage);
+void hud_draw(struct ship_t *ship);
+void ingame_menus_init(void);
+struct menu_t *ingame_menus_pause(void);
+struct menu_t *ingame_menus_game_over(void);
+struct menu_t *ingame_menus_race_end(void);
+struct menu_t *ingame_menus_text_scroll(const char *const *lines, int32_t count);
+#define TEXT_SCROLL_CREDITS_LINES 128
+extern const char *const text_scroll_credits[TEXT_SCROLL_CREDITS_LINES];
+// By race_end_text; each as long as race_end_text_lines says.
+extern const char *const *const text_scroll_championship_end[4];
 
 #endif

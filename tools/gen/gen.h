@@ -14,6 +14,23 @@
 // Writes bytes to root + name, creating the folders on the way.
 void gen_put(const std::string &root, const std::string &name, const bytes_t &b);
 
+// Weapons, effects, particles and the rescue droid (weapons.cpp).
+void gen_weapons(const std::string &root);
+
+// Ship models, collision models, shadows and their HD pictures.
+void gen_ships(const std::string &root);
+
+// Every circuit folder of both circuit sets: track files, tile library,
+// scenery and sky (circuits.cpp).
+void gen_circuits(const std::string &root);
+
+// The fonts and UI icons, the main menu's pictures, circuit previews and
+// models, and the pilots' portraits (menus.cpp). Reads the circuits' track
+// files, so it runs after gen_circuits.
+void gen_menus(const std::string &root);
+// Every music track of both track tables and the intro track.
+void gen_music(const std::string &root);
+
 // The WAV engine's effects, in both folders (the echo folder's with an echo).
 void gen_wav(const std::string &root);
 // The launcher window's banner and logo pictures.

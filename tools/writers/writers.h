@@ -110,6 +110,45 @@ void zea_put_file(bytes_t &b, const std::vector<int16_t> &interleaved, uint32_t 
 // dequant[sf][code] of the format, computed from its definition.
 int32_t zea_dequant_value(uint32_t sf, uint32_t code);
 
+// Track files (big-endian, no header): the tile library (.ttf, 42-byte
+// records of 21 tile numbers, the first 16 a 4 x 4 grid row by row, the
+// rest written 0), vertices (.trv, 16 bytes), faces (.trf, 20 bytes) and
+// sections (.trs, 156 bytes).
+#define TRACK_WRITE_TTF_TILES 21
+
+struct track_write_tiles_t {
+	int16_t tiles[16];  // entry k * 4 + j: column j, row k
+};
+
+struct track_write_vertex_t {
+	int32_t xyz[3];
+};
+
+struct track_write_face_t {
+	int16_t vertices[4];
+	int16_t normal[3];  // units of 1/4096
+	uint8_t texture;
+	uint8_t flags;
+	uint8_t colour[3];
+};
+
+struct track_write_section_t {
+	int32_t junction;  // -1 for none
+	int32_t prev;
+	int32_t next;
+	int32_t centre[3];
+	int16_t version;   // the game reads only 8
+	int16_t face_start;
+	int16_t face_count;
+	uint16_t flags;
+	int16_t num;
+};
+
+bytes_t track_write_tiles(const std::vector<track_write_tiles_t> &records);
+bytes_t track_write_vertices(const std::vector<track_write_vertex_t> &vertices);
+bytes_t track_write_faces(const std::vector<track_write_face_t> &faces);
+bytes_t track_write_sections(const std::vector<track_write_section_t> &sections);
+
 // WAV files (RIFF WAVE, little-endian): a format chunk and a data chunk.
 #define WAV_FORMAT_PCM 1
 #define WAV_FORMAT_FLOAT 3

@@ -18,14 +18,24 @@ int32_t zea_dequant_value(uint32_t sf, uint32_t code) {
 	return (int32_t)round(s * b[code]); // round() takes halves away from zero
 }
 
-static int32_t zea_w_dequant[16][8];
+typedef struct {
+	int32_t v[16][8];
+} zea_w_dequant_t;
 
-static void zea_w_dequant_init(void) {
+static zea_w_dequant_t zea_w_dequant_make(void) {
+	zea_w_dequant_t t;
 	for (uint32_t sf = 0; sf < 16; sf++) {
 		for (uint32_t q = 0; q < 8; q++) {
-			zea_w_dequant[sf][q] = zea_dequant_value(sf, q);
+			t.v[sf][q] = zea_dequant_value(sf, q);
 		}
 	}
+	return t;
+}
+
+// Made once, also when several files are coded on threads at the same time.
+static const zea_w_dequant_t &zea_w_dequant_table(void) {
+	static const zea_w_dequant_t table = zea_w_dequant_make();
+	return table;
 }
 
 static int32_t zea_w_clamp(int64_t v, int32_t lo, int32_t hi) {
@@ -67,6 +77,7 @@ void zea_put_frame_header(bytes_t &b, uint32_t channels, uint32_t rate, uint32_t
 // Codes one slice of one channel: the scale factor whose codes, chosen
 // sample by sample, give the least squared error.
 static uint64_t zea_w_slice(const int16_t *x, size_t stride, uint32_t len, zea_w_lms_t &lms) {
+	const int32_t (*zea_w_dequant)[8] = zea_w_dequant_table().v;
 	double best_error = INFINITY;
 	uint64_t best_slice = 0;
 	zea_w_lms_t best_lms = lms;
@@ -111,7 +122,6 @@ static uint64_t zea_w_slice(const int16_t *x, size_t stride, uint32_t len, zea_w
 void zea_put_file(bytes_t &b, const std::vector<int16_t> &interleaved, uint32_t channels, uint32_t rate) {
 	uint32_t samples = (uint32_t)(interleaved.size() / channels);
 	zea_put_header(b, samples);
-	zea_w_dequant_init();
 
 	zea_w_lms_t lms[ZEA_W_CHANNELS_MAX];
 	memset(lms, 0, sizeof(lms));
