@@ -121,8 +121,8 @@ ra_object_t *launcher_build_window(void) {
 	ra_layout_add(root, checks, NULL);
 
 	ra_object_t *buttons = ra_layout_new(RA_HORIZONTAL, NULL);
-	ra_layout_add(buttons, ra_button_new(LAUNCHER_ID_PLAY, "_Play Game", 0), NULL);
-	ra_layout_add(buttons, ra_button_new(LAUNCHER_ID_CANCEL, "_Cancel", 0), NULL);
+	ra_layout_add(buttons, launcher_keep(LAUNCHER_ID_PLAY, ra_button_new(LAUNCHER_ID_PLAY, "_Play Game", 0)), NULL);
+	ra_layout_add(buttons, launcher_keep(LAUNCHER_ID_CANCEL, ra_button_new(LAUNCHER_ID_CANCEL, "_Cancel", 0)), NULL);
 	ra_layout_add(root, buttons, NULL);
 
 	ra_object_t *window = ra_window_new(FLAVOUR_LAUNCHER_TITLE, "Iconified", launcher_app_port, root);

@@ -26,6 +26,7 @@ typedef struct {
 	ImGuiContext *imgui;
 	int width, height;
 	int restore_asked;
+	uint32_t letters_down; // letters whose press worked a shortcut, until released
 	char old_clickthrough[16];
 	int had_clickthrough;
 } ra_view_t;
@@ -268,8 +269,13 @@ static void ra_view_draw(ra_object_t *w, ra_object_t *o) {
 	case RA_BITMAP:
 		if (o->texture) {
 			ImGui::Image((ImTextureID)(intptr_t)o->texture, ImVec2((float)o->width, (float)o->height));
-			ra_view_keep_box(o);
+		} else {
+			// Without its picture it still takes its place in the line, so
+			// what follows it on the same line does not climb onto the line
+			// before.
+			ImGui::Dummy(ImVec2(0.0f, 0.0f));
 		}
+		ra_view_keep_box(o);
 		break;
 	case RA_WINDOW:
 		break;
@@ -433,10 +439,22 @@ static void ra_view_event(ra_object_t *w, const SDL_Event *ev) {
 			exec_signal(w->owner, SIGBREAKF_CTRL_C);
 			return;
 		}
-		if ((ev->key.keysym.mod & KMOD_ALT) && ev->key.keysym.sym >= SDLK_a && ev->key.keysym.sym <= SDLK_z &&
-			!ev->key.repeat) {
-			ra_window_shortcut(w, (char)('a' + (ev->key.keysym.sym - SDLK_a)), (ev->key.keysym.mod & KMOD_SHIFT) != 0);
+		if ((ev->key.keysym.mod & KMOD_ALT) && ev->key.keysym.sym >= SDLK_a && ev->key.keysym.sym <= SDLK_z) {
+			// One step per press: a letter held down repeats nothing. Kept
+			// here rather than taken from SDL's repeat flag, which stays set
+			// for a key whose release went to an earlier window.
+			uint32_t bit = 1u << (ev->key.keysym.sym - SDLK_a);
+			if (!(v->letters_down & bit)) {
+				v->letters_down |= bit;
+				ra_window_shortcut(w, (char)('a' + (ev->key.keysym.sym - SDLK_a)),
+					(ev->key.keysym.mod & KMOD_SHIFT) != 0);
+			}
 			return;
+		}
+		break;
+	case SDL_KEYUP:
+		if (ev->key.keysym.sym >= SDLK_a && ev->key.keysym.sym <= SDLK_z) {
+			v->letters_down &= ~(1u << (ev->key.keysym.sym - SDLK_a));
 		}
 		break;
 	default:
