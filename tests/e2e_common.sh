@@ -37,10 +37,12 @@ e2e_wait_launcher() {
 	[ -n "$launcher" ] || fail "no launcher window appeared"
 }
 
-# Presses keys in the launcher window. The launcher may be gone before the
-# last key is released, which xdotool reports as an error.
+# Presses keys in the launcher window, given focus first. The launcher may
+# be gone before the last key is released: xdotool then gives up and leaves
+# the rest held down on the server, so they are released here.
 e2e_launcher_key() {
-	xdotool key --window "$launcher" "$@" 2>/dev/null
+	xdotool windowfocus "$launcher" key --delay 60 "$@" 2>/dev/null
+	xdotool keyup $(echo "$*" | tr '+' ' ') 2>/dev/null
 	return 0
 }
 
