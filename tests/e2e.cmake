@@ -53,3 +53,15 @@ foreach(program korvane-gles korvane-minigl)
 			LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 	endforeach()
 endforeach()
+
+# The real program from the main menu through every race set-up page and
+# back, into a single race and a time trial on each circuit set; the
+# pages' screenshots go to the build's artefacts folder.
+foreach(set 1995 3051)
+	foreach(race single trial)
+		add_test(NAME e2e_korvane-gles_main_menu_${set}_${race}
+			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_main_menu.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR} ${set} ${race})
+		set_tests_properties(e2e_korvane-gles_main_menu_${set}_${race} PROPERTIES
+			LABELS e2e TIMEOUT 150 RESOURCE_LOCK korvane_e2e_screen)
+	endforeach()
+endforeach()

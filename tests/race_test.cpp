@@ -16,6 +16,7 @@
 #include "flavour.h"
 #include "korvane/camera.h"
 #include "korvane/content.h"
+#include "korvane/droid.h"
 #include "korvane/game.h"
 #include "korvane/game_state.h"
 #include "korvane/main_menu.h"
@@ -23,6 +24,7 @@
 #include "korvane/save.h"
 #include "korvane/ship.h"
 #include "korvane/ship_ai.h"
+#include "korvane/ship_player.h"
 #include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
@@ -560,26 +562,95 @@ class RaceShot : public RaceScene {
 	int window_width() override { return 1280; }
 };
 
-TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
-	enter_race();
-	frames(45);
-	frame_drawn();
-	std::vector<uint8_t> pixels = screenshot("race_chase");
-	input_clear();
-
-	// The lower half, where the road lies, is not one flat colour.
+// The share of the screenshot's lower half brighter than near black.
+static float lit_in_lower_half(const std::vector<uint8_t> &pixels) {
 	vec2i_t size;
 	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
 	int32_t lit = 0;
 	for (int32_t y = size.y / 2; y < size.y; y++) {
 		for (int32_t x = 0; x < size.x; x++) {
 			const uint8_t *p = &pixels[((size_t)y * size.x + x) * 4];
-			if (p[0] + p[1] + p[2] > 60) {
-				lit++;
-			}
+			lit += p[0] + p[1] + p[2] > 60;
 		}
 	}
-	EXPECT_GT(lit, size.x * size.y / 8);
+	return (float)lit / (float)(size.x * (size.y - size.y / 2));
+}
+
+TEST_F(RaceShot, TheChaseViewShowsTheRoadTheGridAndTheShadows) {
+	enter_race();
+	// Late in the countdown, when the rescue droid has lifted away from
+	// over the grid.
+	frames(135);
+	frame_drawn();
+	std::vector<uint8_t> pixels = screenshot("race_chase");
+	input_clear();
+
+	// The lower half, where the road lies, is not one flat colour.
+	EXPECT_GT(lit_in_lower_half(pixels), 0.25);
+}
+
+// Five seconds after the lights the field has drawn out along the road. The
+// picture looks from high behind the last ship down the road ahead, over the
+// rest of the field.
+TEST_F(RaceShot, DuringTheRaceTheShipsAreSpreadAlongTheTrack) {
+	game_state.circuit = 3;
+	game_state.pilot = 5;
+	srand(3);
+	enter_race();
+	ship_cpu_init(player());
+	const double tick = 1.0 / 30.0;
+	for (int32_t i = 0; i < 12 * 30; i++) {
+		now += tick;
+		system_clock_step(now);
+		race_update_objects();
+		input_clear();
+	}
+
+	ship_t *last = &game_state.ships[0];
+	int16_t first_progress = INT16_MIN;
+	for (ship_t &ship : game_state.ships) {
+		first_progress = std::max(first_progress, ship.progress);
+		if (ship.progress < last->progress) {
+			last = &ship;
+		}
+	}
+	// No longer a grid (its places lie within 12 sections).
+	EXPECT_GT(first_progress - last->progress, 15);
+
+	// The view: high over the sections behind the last ship, aimed at the
+	// road some way ahead of it.
+	track_section_t *behind = last->section->prev->prev->prev;
+	track_section_t *ahead = last->section;
+	for (int32_t i = 0; i < 14; i++) {
+		ahead = ahead->next;
+	}
+	camera_t *camera = &game_state.camera;
+	camera->position = vec3_add(behind->center, vec3(0, -1800, 0));
+	vec3_t along = vec3_sub(ahead->center, camera->position);
+	camera->angles = vec3(-atan2f(along.y, sqrtf(along.x * along.x + along.z * along.z)), -atan2f(along.x, along.z), 0);
+
+	render_frame_begin();
+	race_draw();
+	std::vector<uint8_t> pixels = screenshot("race_field_spread");
+	render_frame_end();
+
+	// Several ships ahead in the picture, strung out rather than a pack.
+	vec3_t heading;
+	camera_heading(&heading, camera);
+	std::vector<float> depths;
+	for (const ship_t &ship : game_state.ships) {
+		vec3_t to = vec3_sub(ship.position, camera->position);
+		float depth = vec3_dot(to, heading);
+		if (depth > 0 && depth / vec3_len(to) > cosf(0.45f)) {
+			depths.push_back(depth);
+		}
+	}
+	ASSERT_GE(depths.size(), 3u);
+	std::sort(depths.begin(), depths.end());
+	EXPECT_GT(depths.back() - depths.front(), 3000);
+
+	// Road and ships fill most of the lower half.
+	EXPECT_GT(lit_in_lower_half(pixels), 0.25);
 }
 
 TEST_F(RaceScene, StartPausesAndQuitResumes) {
@@ -751,23 +822,55 @@ struct whole_race_t {
 	int32_t race_position;  // the player's at its finish
 	bool ranks_in_order;    // the race ranks at the finish follow progress
 	int32_t weapons_most;   // live weapons in the busiest frame
+	int32_t rival_hits;     // computer ships struck by another computer's weapon
 };
+
+// A computer ship with a weapon of another computer's close by.
+static bool rival_weapon_near(const ship_t *ship) {
+	const ship_t *player = &game_state.ships[game_state.pilot];
+	for (int32_t w = 0; w < weapons_active; w++) {
+		const weapon_t *weapon = &weapons[w];
+		if (weapon->model && weapon->owner != ship && weapon->owner != player &&
+			vec3_distance(weapon->position, ship->position) < 1024) {
+			return true;
+		}
+	}
+	return false;
+}
 
 // Flies the loaded race with the player's ship under the computer pilot
 // until every ship has done three laps (or the time bound is reached),
 // updating without drawing.
 static whole_race_t fly_whole_race(double &now, double seconds_max) {
-	whole_race_t r = {0, 0, 0, false, 0, false, 0};
+	whole_race_t r = {0, 0, 0, false, 0, false, 0, 0};
 	ship_cpu_init(&game_state.ships[game_state.pilot]);
 	const double tick = 1.0 / 30.0;
 	for (; r.frames < seconds_max / tick; r.frames++) {
 		ship_t *player = &game_state.ships[game_state.pilot];
 		bool was_racing = player->flags & SHIP_RACING;
+		// A rival's weapon next to a computer ship, and the ship's state
+		// before the frame: a strike cuts its speed or electrifies it.
+		bool threatened[GAME_PILOTS_MAX];
+		float speed_before[GAME_PILOTS_MAX];
+		uint32_t flags_before[GAME_PILOTS_MAX];
+		for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+			ship_t *ship = &game_state.ships[i];
+			threatened[i] = ship != player && rival_weapon_near(ship);
+			speed_before[i] = ship->speed;
+			flags_before[i] = ship->flags;
+		}
 		now += tick;
 		system_clock_step(now);
 		race_update_objects();
 		input_clear();
 		r.weapons_most = std::max(r.weapons_most, weapons_active);
+		for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+			ship_t *ship = &game_state.ships[i];
+			bool electrified = (ship->flags & SHIP_ELECTRIFIED) && !(flags_before[i] & SHIP_ELECTRIFIED);
+			if (threatened[i] && (ship->speed < speed_before[i] * 0.25f || electrified)) {
+				r.rival_hits++;
+			}
+		}
 
 		bool all_done = true;
 		for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
@@ -850,6 +953,88 @@ static void fly_like_the_pole(void) {
 	}
 }
 
+// What a rescue of the player's ship leaves to check.
+struct rescue_t {
+	bool found_place;      // the droid waiting and the ship over an open-edged section
+	double to_call;        // seconds from the push to the droid's coming
+	bool camera_on_droid;  // the droid's view while it carries the ship
+	double to_hook;        // seconds from the call to the hook
+	double to_release;     // seconds from the hook to the ship flying on
+	bool back_on_road;     // the ship released over or just past a waiting place, near the road
+	bool droid_waits;      // the droid back at its waiting place, its loop silent
+};
+
+// Frames of the loaded race until the condition holds or the seconds are
+// up; false if they ran out.
+template <typename F> static bool fly_until(double &now, double seconds, F done) {
+	for (double t = 0; t < seconds; t += 1.0 / 30.0) {
+		if (done()) {
+			return true;
+		}
+		now += 1.0 / 30.0;
+		system_clock_step(now);
+		race_update_objects();
+		input_clear();
+	}
+	return done();
+}
+
+// The player's ship, under the computer pilot, flies on until the droid
+// has taken up its waiting place and the ship is over one of those
+// sections, where the road's outline is tested; there the player's own piloting takes it back and it is thrown
+// off the road. The droid fetches it and the auto-pilot puts it back over
+// the road.
+static rescue_t push_off_the_road_and_rescue(double &now) {
+	rescue_t r = {};
+	ship_t *ship = &game_state.ships[game_state.pilot];
+	droid_t *droid = &game_state.droid;
+	ship_cpu_init(ship);
+	r.found_place = fly_until(now, 120, [&] {
+		return droid->update_func == droid_state_hover && (ship->flags & SHIP_RACING) &&
+			(ship->section->flags & SECTION_OUTLINE_TEST);
+	});
+	if (!r.found_place) {
+		return r;
+	}
+	// A blow throws it over the wall, out beside the road, still moving
+	// away from it.
+	ship->update_func = ship_pilot_race;
+	ship->position = vec3_add(ship->position, vec3_add(vec3_mulf(ship->dir_up, 1500), vec3_mulf(ship->dir_right, 5000)));
+	ship->velocity = vec3_add(ship->velocity, vec3_mulf(ship->dir_right, 8000));
+
+	double t0 = system_time();
+	if (!fly_until(now, 30, [&] { return droid->update_func == droid_state_carry; })) {
+		return r;
+	}
+	r.to_call = system_time() - t0;
+	r.camera_on_droid = game_state.camera.update_func == camera_mode_droid && (droid->sound->flags.load() & SFX_PLAYING);
+	t0 = system_time();
+	if (!fly_until(now, 30, [&] { return (ship->flags & SHIP_DROID_HOOKED) != 0; })) {
+		return r;
+	}
+	r.to_hook = system_time() - t0;
+	t0 = system_time();
+	if (!fly_until(now, 60, [&] { return !(ship->flags & SHIP_RESCUE); })) {
+		return r;
+	}
+	r.to_release = system_time() - t0;
+	// The rescue target starts over a waiting place and creeps on along the
+	// road while the droid tows the ship, so the ship is let go over that
+	// waiting place or a few sections past it.
+	bool past_waiting_place = false;
+	track_section_t *s = ship->section;
+	for (int32_t i = 0; i < 4 && !past_waiting_place; i++, s = s->prev) {
+		past_waiting_place = (s->flags & SECTION_OUTLINE_TEST) != 0;
+	}
+	r.back_on_road = ship->update_func == ship_pilot_race && !(ship->flags & SHIP_CARRIED) && past_waiting_place &&
+		vec3_distance(ship->position, ship->section->center) < 3000;
+	// The droid leaves the ship in the frame after the ship is let go.
+	fly_until(now, 1, [] { return false; });
+	r.droid_waits = droid->update_func == droid_state_hover && (droid->section->flags & SECTION_OUTLINE_TEST) &&
+		!(droid->sound->flags.load() & SFX_PLAYING);
+	return r;
+}
+
 TEST_F(RaceScene, AWholeChampionshipAdvancesCircuitByCircuitToItsEnd) {
 	game_state.race_type = RACE_TYPE_CHAMPIONSHIP;
 	game_state.pilot = 2;
@@ -864,17 +1049,35 @@ TEST_F(RaceScene, AWholeChampionshipAdvancesCircuitByCircuitToItsEnd) {
 
 	game_request_scene(GAME_SCENE_RACE);
 	int32_t races = 0, circuits_done = 0;
-	int32_t weapons_seen = 0;
+	int32_t weapons_seen = 0, rival_hits = 0;
 	while (races < 20 && race_end_text == RACE_END_TEXT_NONE) {
 		frame();
 		ASSERT_EQ(game_scene_current, GAME_SCENE_RACE);
 		int32_t circuit = game_state.circuit;
 		races++;
+		if (races == 1) {
+			// On the first circuit the player's ship is pushed off the road
+			// and fetched back by the droid.
+			rescue_t rescue = push_off_the_road_and_rescue(now);
+			ASSERT_TRUE(rescue.found_place);
+			EXPECT_GT(rescue.to_call, 0);
+			EXPECT_LT(rescue.to_call, 10);
+			EXPECT_TRUE(rescue.camera_on_droid);
+			EXPECT_GT(rescue.to_hook, 0);
+			EXPECT_LT(rescue.to_hook, 10);
+			EXPECT_GT(rescue.to_release, 0);
+			EXPECT_LT(rescue.to_release, 30);
+			EXPECT_TRUE(rescue.back_on_road);
+			EXPECT_TRUE(rescue.droid_waits);
+			printf("rescue: called after %.1f s, hooked %.1f s later, let go %.1f s after that\n", rescue.to_call,
+				rescue.to_hook, rescue.to_release);
+		}
 		fly_like_the_pole();
 		whole_race_t r = fly_whole_race(now, 900);
 		ASSERT_TRUE(r.player_finished) << "circuit " << circuit;
 		EXPECT_EQ(r.bad_frames, 0);
 		weapons_seen = std::max(weapons_seen, r.weapons_most);
+		rival_hits += r.rival_hits;
 		ASSERT_NE(race_menu, nullptr);
 
 		// What the result pages would do: on to the next circuit, or a
@@ -928,9 +1131,12 @@ TEST_F(RaceScene, AWholeChampionshipAdvancesCircuitByCircuitToItsEnd) {
 		records += record < lap_records[c];
 	}
 	EXPECT_EQ(save.highscores[RACE_CLASS_ZENTAR][6][HIGHSCORE_TAB_RACE].lap_record, lap_records[6]);
-	// The rivals fired at the leading player on the way.
+	// The rivals fired at the leading player on the way, and struck one
+	// another.
 	EXPECT_GT(weapons_seen, 0);
-	printf("%d races, %d new lap records, up to %d weapons at once\n", races, records, weapons_seen);
+	EXPECT_GT(rival_hits, 0);
+	printf("%d races, %d new lap records, up to %d weapons at once, %d strikes among the rivals\n", races, records,
+		weapons_seen, rival_hits);
 	frame();
 	EXPECT_EQ(save.is_dirty, 0);
 	std::vector<uint8_t> file = test_read_file(env.data + FLAVOUR_SAVE_FILE);

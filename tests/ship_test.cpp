@@ -1207,15 +1207,25 @@ static void camera_look(camera_t *camera, vec3_t from, vec3_t to) {
 	camera->section = track_find_section(from, vec3(1, 1, 1), camera->section, NULL);
 }
 
-TEST(ShipDisplay, TheGridOfAGeneratedCircuitWithShadows) {
+// The game's window with the renderer started, and the generated data
+// folder as the asset path (data holds it); false when there is no display.
+static bool generated_data_on_screen(std::string *data) {
 	test_platform_paths();
 	if (!test_game_window_open(SHOT_W, SHOT_H)) {
-		GTEST_SKIP() << "no display";
+		return false;
 	}
 	render_init(vec2i(SHOT_W, SHOT_H));
-	std::string data = test_data_dir();
+	*data = test_data_dir();
+	path_assets = data->c_str();
+	return true;
+}
+
+TEST(ShipDisplay, TheGridOfAGeneratedCircuitWithShadows) {
+	std::string data;
+	if (!generated_data_on_screen(&data)) {
+		GTEST_SKIP() << "no display";
+	}
 	ASSERT_FALSE(data.empty());
-	path_assets = data.c_str();
 	draw_distance = 64000;
 	launcher_enhanced = 1;
 	launcher_shadows = 1;
@@ -1270,5 +1280,76 @@ TEST(ShipDisplay, TheGridOfAGeneratedCircuitWithShadows) {
 	vec3_t back = vec3_add(vec3_sub(pole->position, vec3_mulf(pole->dir_forward, 900)), vec3_add(vec3_mulf(pole->dir_right, -350), vec3(0, -300, 0)));
 	camera_look(&camera, back, pole->position);
 	ship_shot(&camera, "ships_pole_tail");
+	std::filesystem::remove_all(data);
+}
+
+// The generated collision hulls against each other, placed as ships meet
+// in a race: side by side with their flanks overlapping, one a little
+// higher or lower than the other, one nose into the other's tail; and
+// apart. The race tests each pair in one order only (the higher-numbered
+// ship's triangles against the other's first vertices), so every case must
+// hold in both orders.
+TEST(ShipHulls, GeneratedHullsTouchWhereTheShipsOverlap) {
+	std::string data;
+	if (!generated_data_on_screen(&data)) {
+		GTEST_SKIP() << "no display";
+	}
+	ASSERT_FALSE(data.empty());
+	launcher_enhanced = 1;
+	void *mark = mem_hunk_mark();
+	uint16_t textures = render_texture_count();
+	ships_load();
+
+	// A hull's extent in its own space: half width, front, back, top, bottom.
+	struct extent_t {
+		float half, front, back, top, bottom;
+	};
+	auto extent = [](const object_t *o) {
+		extent_t e = {0, -1e9f, 1e9f, 1e9f, -1e9f};
+		for (int32_t i = 0; i < o->vertices_len; i++) {
+			vec3_t v = o->vertices[i];
+			e.half = std::max(e.half, fabsf(v.x));
+			e.front = std::max(e.front, v.z);
+			e.back = std::min(e.back, v.z);
+			e.top = std::min(e.top, v.y);
+			e.bottom = std::max(e.bottom, v.y);
+		}
+		return e;
+	};
+
+	for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
+		for (int32_t j = 0; j < GAME_PILOTS_MAX; j++) {
+			if (i == j) {
+				continue;
+			}
+			ship_t *a = &game_state.ships[i], *b = &game_state.ships[j];
+			extent_t ea = extent(a->collision_model), eb = extent(b->collision_model);
+			float height = std::min(ea.bottom - ea.top, eb.bottom - eb.top);
+			struct {
+				const char *what;
+				vec3_t offset;  // b from a
+				bool contact;
+			} cases[] = {
+				{"flanks overlap", vec3(ea.half + eb.half - 40, 0, 0), true},
+				{"flanks overlap, b a quarter higher", vec3(ea.half + eb.half - 40, -height / 4, 0), true},
+				{"flanks overlap, b a quarter lower", vec3(ea.half + eb.half - 40, height / 4, 0), true},
+				{"flanks overlap, b half a length ahead", vec3(-(ea.half + eb.half - 40), 0, (ea.front - ea.back) / 2), true},
+				{"nose into tail", vec3(0, 0, ea.back - eb.front + 40), true},
+				{"beside with a gap", vec3(ea.half + eb.half + 60, 0, 0), false},
+				{"behind with a gap", vec3(0, 0, ea.back - eb.front - 60), false},
+				{"right over it", vec3(0, -(height + 100), 0), false},
+			};
+			for (const auto &c : cases) {
+				a->matrix = mat4_identity();
+				mat4_position(&a->matrix, vec3(1000, -200, 5000));
+				b->matrix = mat4_identity();
+				mat4_position(&b->matrix, vec3_add(vec3(1000, -200, 5000), c.offset));
+				EXPECT_EQ(ship_ship_contact(a, b), c.contact)
+					<< "hull of ship " << i << " against the corners of ship " << j << ": " << c.what;
+			}
+		}
+	}
+	render_texture_truncate(textures);
+	mem_hunk_release(mark);
 	std::filesystem::remove_all(data);
 }

@@ -546,6 +546,18 @@ INSTANTIATE_TEST_SUITE_P(Track, TrackFault, testing::Values(
 		"ring/track.trs: the ring from section 0 does not come back to it"},
 	track_fault_t{"branch_endless", [](ring_t &r) { r.sections[2].junction = 5; r.sections[8].next = 5; },
 		"ring/track.trs: the branch from section 2 does not end in a junction"},
+	track_fault_t{"ring_one_way", [](ring_t &r) { r.sections[7].prev = 2; },
+		"ring/track.trs: section 6 is not the previous section of the next one, 7"},
+	track_fault_t{"branch_back_loops", [](ring_t &r) {
+		int b = ring_branch(r, 12, 3, 7, 3);
+		r.sections[(size_t)b].prev = b + 1;
+	}, "ring/track.trs: section 12 does not lead onto the ring along its previous links"},
+	track_fault_t{"branch_on_loops", [](ring_t &r) {
+		int b = ring_branch(r, 12, 3, 7, 3);
+		r.sections[(size_t)b + 2].junction = -1;
+		r.sections[(size_t)b + 1].junction = 3;
+		r.sections[(size_t)b + 2].next = b + 2;
+	}, "ring/track.trs: section 12 does not lead onto the ring along its next links"},
 	track_fault_t{"no_flag_1", [](ring_t &r) { r.sections[0].flags = 0; }, "ring/track.trs: no section of the ring has flag 1"},
 	track_fault_t{"version", [](ring_t &r) { r.sections[6].version = 7; }, "Convert track with track10: section: 7 Track: 8"},
 	track_fault_t{"no_sections", [](ring_t &r) { r.sections.clear(); }, "Failed to load file ring/track.trs"}),

@@ -90,6 +90,56 @@ static inline void weapon_game_time_set(double target) {
 	}
 }
 
+// The vertex indices and colours of a gouraud primitive in a copied record.
+static inline int weapon_primitive_corners(prm_primitive_t *prm, uint16_t **coords, rgba_t **colours) {
+	switch (prm->header.type) {
+	case PRM_TYPE_G3: *coords = prm->g3.coords; *colours = prm->g3.color; return 3;
+	case PRM_TYPE_GT3: *coords = prm->gt3.coords; *colours = prm->gt3.color; return 3;
+	case PRM_TYPE_G4: *coords = prm->g4.coords; *colours = prm->g4.color; return 4;
+	case PRM_TYPE_GT4: *coords = prm->gt4.coords; *colours = prm->gt4.color; return 4;
+	default: return 0;
+	}
+}
+
+// An object in the hunk with these primitive types, in order; primitive k
+// has vertex indices 3k, 3k + 1, ... and every colour (100, 100, 100, 255);
+// its vertices all lie at the origin.
+static inline object_t *object_of(std::vector<uint16_t> types) {
+	object_t *o = (object_t *)mem_hunk_alloc_aligned(sizeof(object_t));
+	uint32_t bytes = 0;
+	for (uint16_t t : types) {
+		bytes += prm_primitive_size(t);
+	}
+	o->primitives = (uint8_t *)mem_hunk_alloc(bytes);
+	o->primitives_len = (int16_t)types.size();
+	// Vertices for every index, all at the origin, so that it can be drawn.
+	o->vertices_len = (int16_t)(3 * types.size() + 1);
+	o->vertices = (vec3_t *)mem_hunk_alloc_aligned((uint32_t)(o->vertices_len * sizeof(vec3_t)));
+	uint8_t *p = o->primitives;
+	for (size_t k = 0; k < types.size(); k++) {
+		prm_primitive_t prm = {};
+		prm.header.type = types[k];
+		uint16_t *coords = nullptr;
+		rgba_t *colours = nullptr;
+		int corners = weapon_primitive_corners(&prm, &coords, &colours);
+		for (int c = 0; c < corners; c++) {
+			coords[c] = (uint16_t)(3 * k + c);
+			colours[c] = rgba(100, 100, 100, 255);
+		}
+		prm_primitive_set(p, &prm);
+		p += prm_primitive_size(types[k]);
+	}
+	return o;
+}
+
+static inline prm_primitive_t primitive_at(const object_t *o, int index) {
+	const uint8_t *p = o->primitives;
+	for (int i = 0; i < index; i++) {
+		p += prm_primitive_size(prm_primitive_get(p).header.type);
+	}
+	return prm_primitive_get(p);
+}
+
 // A square of flat colour at height y under the scene, seen from either side.
 static inline void weapon_draw_floor(float y, float half, rgba_t colour) {
 	mat4_t identity = mat4_identity();

@@ -637,42 +637,6 @@ TEST_F(Weapons, TheTurboPushesAlongTheNoseAndSoundsLowForThePlayer) {
 	EXPECT_TRUE(sounds().empty());
 }
 
-// An object in memory with these primitive types, vertex indices 3k, 3k+1,
-// 3k+2 (and 3k+3 for quads) and every colour grey.
-static object_t *object_of(std::vector<uint16_t> types) {
-	object_t *o = (object_t *)mem_hunk_alloc_aligned(sizeof(object_t));
-	uint32_t bytes = 0;
-	for (uint16_t t : types) {
-		bytes += prm_primitive_size(t);
-	}
-	o->primitives = (uint8_t *)mem_hunk_alloc(bytes);
-	o->primitives_len = (int16_t)types.size();
-	uint8_t *p = o->primitives;
-	for (size_t k = 0; k < types.size(); k++) {
-		prm_primitive_t prm = {};
-		prm.header.type = types[k];
-		uint16_t *coords = types[k] == PRM_TYPE_G4 ? prm.g4.coords : types[k] == PRM_TYPE_GT3 ? prm.gt3.coords : prm.g3.coords;
-		for (int c = 0; c < (types[k] == PRM_TYPE_G4 ? 4 : 3); c++) {
-			coords[c] = (uint16_t)(3 * k + c);
-		}
-		rgba_t *colours = types[k] == PRM_TYPE_G4 ? prm.g4.color : types[k] == PRM_TYPE_GT3 ? prm.gt3.color : prm.g3.color;
-		for (int c = 0; c < (types[k] == PRM_TYPE_G4 ? 4 : 3); c++) {
-			colours[c] = rgba(100, 100, 100, 255);
-		}
-		prm_primitive_set(p, &prm);
-		p += prm_primitive_size(types[k]);
-	}
-	return o;
-}
-
-static prm_primitive_t primitive_at(object_t *o, int index) {
-	uint8_t *p = o->primitives;
-	for (int i = 0; i < index; i++) {
-		p += prm_primitive_size(prm_primitive_get(p).header.type);
-	}
-	return prm_primitive_get(p);
-}
-
 TEST_F(Weapons, TurningInsideOutStopsAtTheFirstOtherPrimitive) {
 	void *mark = mem_hunk_mark();
 	object_t *o = object_of({PRM_TYPE_G3, PRM_TYPE_G4, PRM_TYPE_F3, PRM_TYPE_G3});

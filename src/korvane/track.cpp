@@ -1,6 +1,7 @@
 #include "korvane/track.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "korvane/camera.h"
 #include "korvane/image.h"
@@ -254,6 +255,54 @@ static void track_number_sections(const char *path) {
 	track_state.section_num_total = counter;
 }
 
+// Walks along the links must come back: the ring runs both ways (each
+// section's next has it as previous), and from every section, branches
+// included, both links lead onto the ring. Then every search along next or
+// previous links meets each ring section, flag-1 ones among them.
+enum {
+	TRACK_LINK_UNKNOWN,
+	TRACK_LINK_WALKING,
+	TRACK_LINK_REACHES,
+};
+
+static void track_check_links(const char *path) {
+	int32_t n = track_state.section_count;
+	track_section_t *first = track_state.sections;
+	track_section_t *s = first;
+	do {
+		if (s->next->prev != s) {
+			die("Track sections %s: section %d is not the previous section of the next one, %d", path,
+				(int)(s - first), (int)(s->next - first));
+		}
+		s = s->next;
+	} while (s != first);
+
+	uint8_t *state = (uint8_t *)mem_temp_alloc((uint32_t)n);
+	for (int forward = 0; forward < 2; forward++) {
+		memset(state, TRACK_LINK_UNKNOWN, (size_t)n);
+		s = first;
+		do {
+			state[s - first] = TRACK_LINK_REACHES;
+			s = s->next;
+		} while (s != first);
+		for (int32_t i = 0; i < n; i++) {
+			track_section_t *w = &first[i];
+			while (state[w - first] == TRACK_LINK_UNKNOWN) {
+				state[w - first] = TRACK_LINK_WALKING;
+				w = forward ? w->next : w->prev;
+			}
+			if (state[w - first] == TRACK_LINK_WALKING) {
+				die("Track sections %s: section %d does not lead onto the ring along its %s links", path, (int)i,
+					forward ? "next" : "previous");
+			}
+			for (w = &first[i]; state[w - first] == TRACK_LINK_WALKING; w = forward ? w->next : w->prev) {
+				state[w - first] = TRACK_LINK_REACHES;
+			}
+		}
+	}
+	mem_temp_free(state);
+}
+
 static bool track_is_pad(const track_face_t *face) {
 	return (face->flags & (FACE_WEAPON_PAD_A | FACE_WEAPON_PAD_B)) != 0;
 }
@@ -291,6 +340,7 @@ void track_load_geometry(const char *folder) {
 	track_path(path, folder, "track.trs");
 	track_read_sections(path);
 	track_number_sections(path);
+	track_check_links(path);
 	track_collect_pads();
 }
 

@@ -1538,8 +1538,16 @@ static void menus_sequel_models(void) {
 	menus_put("korvane/Levels-Korvane3051/JULIE.PRM", prm_write(objects));
 }
 
+// The circuit page shows its model level with the eye, turning about the
+// upright: a map lying flat would be seen edge on. The map is raised 60
+// degrees towards the viewer, so that its outline reads as it turns.
+static uint16_t menus_tilted_vertex(menus_mesh_t &m, float x, float y, float z) {
+	const float c = 0.5f, s = 0.8660254f;
+	return mesh_vertex(m, x, y * c - z * s, y * s + z * c);
+}
+
 // JUNE: each second-set circuit as a ribbon along its sections, fitted
-// into a radius of 450 units, untextured.
+// into a radius of 450 units, raised towards the viewer, untextured.
 static prm_write_object_t menus_circuit_model(const menus_circuit_t &circuit, int index) {
 	menus_mesh_t m;
 	std::vector<menus_point_t> ring = circuit.ring;
@@ -1571,10 +1579,10 @@ static prm_write_object_t menus_circuit_model(const menus_circuit_t &circuit, in
 		float dx = b.x - a.x, dz = b.z - a.z, len = sqrtf(dx * dx + dz * dz);
 		float nx = len > 0 ? -dz / len : 0, nz = len > 0 ? dx / len : 1;
 		float x = (pts[i].x - cx) * scale, z = (pts[i].z - cz) * scale, y = (pts[i].y - ymid) * scale * 0.6f;
-		left.push_back(mesh_vertex(m, x + nx * half_width, y, z + nz * half_width));
-		right.push_back(mesh_vertex(m, x - nx * half_width, y, z - nz * half_width));
-		left_low.push_back(mesh_vertex(m, x + nx * half_width, y + 18, z + nz * half_width));
-		right_low.push_back(mesh_vertex(m, x - nx * half_width, y + 18, z - nz * half_width));
+		left.push_back(menus_tilted_vertex(m, x + nx * half_width, y, z + nz * half_width));
+		right.push_back(menus_tilted_vertex(m, x - nx * half_width, y, z - nz * half_width));
+		left_low.push_back(menus_tilted_vertex(m, x + nx * half_width, y + 18, z + nz * half_width));
+		right_low.push_back(menus_tilted_vertex(m, x - nx * half_width, y + 18, z - nz * half_width));
 	}
 	menus_rgb_t road = rgb_mix(rgb(80, 220, 255), rgb(255, 120, 220), (float)index / 7.0f);
 	for (size_t i = 0; i < n; i++) {

@@ -41,14 +41,14 @@ typedef struct {
 	int16_t body_half;  // half width of the hull
 	int16_t span;       // half span of the wings
 	int16_t fin;        // height of the wing-tip fins
-	int engines;        // 2 or 3 nozzles
+	int engines;        // thruster housings beside the main engine: 2 or 4
 } gen_team_look_t;
 
 // Team n flies ships 2n and 2n + 1: TALVIK, MERODYNE, VOSKAR, LUMINEL.
 static constexpr gen_team_look_t gen_team_looks[GEN_TEAMS] = {
 	{{196, 28, 36}, {236, 236, 236}, {24, 24, 28}, 560, 120, 300, 120, 2},
 	{{28, 72, 200}, {250, 204, 32}, {220, 232, 250}, 500, 150, 340, 90, 2},
-	{{36, 150, 64}, {28, 28, 28}, {250, 136, 24}, 600, 110, 280, 150, 3},
+	{{36, 150, 64}, {28, 28, 28}, {250, 136, 24}, 600, 110, 280, 150, 4},
 	{{132, 48, 184}, {200, 204, 216}, {48, 220, 230}, 540, 130, 360, 60, 2},
 };
 
@@ -261,6 +261,41 @@ static void gen_engine(gen_ship_t &s, float x, float y, float radius) {
 	}
 }
 
+// A thruster housing: a dark square nozzle flush with the tail plate, lit
+// by a gouraud rim.
+static void gen_thruster(gen_ship_t &s, float x, float y, float r) {
+	float z = GEN_REAR_Z - 4;
+	int c[4] = {gen_vertex(s, x - r, y - r, z), gen_vertex(s, x + r, y - r, z), gen_vertex(s, x - r, y + r, z), gen_vertex(s, x + r, y + r, z)};
+	prm_write_primitive_t p = {};
+	p.type = 7;
+	static constexpr uint8_t shades[4] = {90, 70, 40, 24};
+	for (int i = 0; i < 4; i++) {
+		p.vertices[i] = (uint16_t)c[i];
+		p.colours[i][0] = p.colours[i][1] = shades[i];
+		p.colours[i][2] = (uint8_t)(shades[i] + 20);
+	}
+	static constexpr float back[3] = {0, 0, -1};
+	gen_turn_to(p, s.o.vertices, back);
+	s.o.primitives.push_back(p);
+
+	// The nozzle's hot core, a little behind the housing. It carries no
+	// exhaust flag: the flames come from the main engine alone.
+	float g = r * 0.6f;
+	int glow[4] = {gen_vertex(s, x - g, y - g, z - 2), gen_vertex(s, x + g, y - g, z - 2), gen_vertex(s, x - g, y + g, z - 2), gen_vertex(s, x + g, y + g, z - 2)};
+	prm_write_primitive_t core = {};
+	core.type = 4;
+	core.texture = GEN_TEXTURE_GLOW;
+	static constexpr uint8_t uv[4][2] = {{0, 0}, {31, 0}, {0, 31}, {31, 31}};
+	for (int i = 0; i < 4; i++) {
+		core.vertices[i] = (uint16_t)glow[i];
+		core.uv[i][0] = uv[i][0];
+		core.uv[i][1] = uv[i][1];
+	}
+	core.colours[0][0] = core.colours[0][1] = core.colours[0][2] = 128;
+	gen_turn_to(core, s.o.vertices, back);
+	s.o.primitives.push_back(core);
+}
+
 static prm_write_object_t gen_ship_model(int ship) {
 	gen_ship_t s = {};
 	s.look = &gen_team_looks[ship / 2];
@@ -338,51 +373,61 @@ static prm_write_object_t gen_ship_model(int ship) {
 	gen_hull_sheet(s, tip_front_l, tip_rear_l, fin_l, livery, left);
 	gen_hull_sheet(s, tip_front_r, tip_rear_r, fin_r, livery, right);
 
-	float radius = b * 0.32f;
-	if (s.look->engines == 3) {
-		gen_engine(s, -b * 0.6f, 0, radius);
-		gen_engine(s, b * 0.6f, 0, radius);
-		gen_engine(s, 0, -50, radius * 0.8f);
-	}
-	else {
-		gen_engine(s, -b * 0.5f, -10, radius);
-		gen_engine(s, b * 0.5f, -10, radius);
+	// The main engine in the middle of the tail plate, with a pair of
+	// smaller thruster housings beside it (two for most teams, four for the
+	// heavier ones).
+	gen_engine(s, 0, -15, b * 0.42f);
+	for (int k = 0; k < s.look->engines; k++) {
+		float x = (k % 2 ? 1 : -1) * b * 0.72f, y = k < 2 ? 20.0f : -45.0f;
+		gen_thruster(s, x, y, b * 0.18f);
 	}
 	return s.o;
 }
 
-// The collision hull: a double pyramid around the ship. Its first four
-// vertices (nose, left rear, right rear, top) are the corners whose edges
-// the game tests against the other ship's triangles.
+// The collision hull: a box around the ship from the tail plate to near
+// the nose, as wide as most of the wing span; the faces are flat triangles
+// turned outward. The game tests the edges between the first four vertices
+// against the other ship's triangles: they are the corners of the box's
+// middle layer, half way between its top and bottom, so that they meet the
+// other box's flanks, nose and tail whether this ship flies a little
+// higher or lower than the other. The box's own corners follow them.
 static prm_write_object_t gen_collision_model(int ship) {
 	const gen_team_look_t &t = gen_team_looks[ship / 2];
 	prm_write_object_t o = {};
 	char name[16];
 	snprintf(name, sizeof(name), "col%d", ship);
 	o.name = name;
-	int16_t half = (int16_t)(t.span * 0.8f);
-	o.vertices = {
-		{0, 0, (int16_t)(t.nose - 40)}, {(int16_t)-half, 0, GEN_REAR_Z}, {half, 0, GEN_REAR_Z},
-		{0, -110, -100}, {0, 50, -100},
-	};
-	static constexpr int faces[6][3] = {{0, 1, 3}, {0, 3, 2}, {1, 2, 3}, {0, 1, 4}, {0, 4, 2}, {1, 2, 4}};
-	const float centre[3] = {0, -20, (t.nose + 2.0f * GEN_REAR_Z) / 3};
-	for (const int *c : faces) {
-		prm_write_primitive_t p = {};
-		p.type = 1;
-		float hint[3] = {0, 0, 0};
-		for (int i = 0; i < 3; i++) {
-			p.vertices[i] = (uint16_t)c[i];
-			for (int k = 0; k < 3; k++) {
-				hint[k] += o.vertices[c[i]][k] / 3.0f;
+	int16_t x = (int16_t)(t.span * 0.8f), front = (int16_t)(t.nose - 40), back = GEN_REAR_Z;
+	const int16_t top = -110, bottom = 50, middle = (top + bottom) / 2;
+	for (int16_t y : {middle, top, bottom}) {
+		for (int16_t z : {front, back}) {
+			for (int16_t sx : {(int16_t)-x, x}) {
+				o.vertices.push_back({sx, y, z});
 			}
 		}
-		for (int k = 0; k < 3; k++) {
-			hint[k] -= centre[k];
+	}
+	// Top, bottom, front, back, left, right; the back and front in colours
+	// of their own so that a view shows which side it sees.
+	static constexpr int quads[6][4] = {{4, 5, 6, 7}, {8, 9, 10, 11}, {4, 5, 8, 9}, {6, 7, 10, 11}, {4, 6, 8, 10}, {5, 7, 9, 11}};
+	static constexpr uint8_t colours[6][3] = {{96, 96, 96}, {48, 48, 48}, {40, 110, 40}, {120, 40, 40}, {72, 72, 88}, {72, 72, 88}};
+	const float centre[3] = {0, (float)middle, (front + back) / 2.0f};
+	for (int f = 0; f < 6; f++) {
+		const int *q = quads[f];
+		int corners[2][3] = {{q[0], q[1], q[2]}, {q[2], q[1], q[3]}};
+		for (const int *c : corners) {
+			prm_write_primitive_t p = {};
+			p.type = 1;
+			float hint[3];
+			for (int i = 0; i < 3; i++) {
+				p.vertices[i] = (uint16_t)c[i];
+			}
+			for (int k = 0; k < 3; k++) {
+				hint[k] = (o.vertices[q[0]][k] + o.vertices[q[3]][k]) / 2.0f - centre[k];
+				p.colours[0][k] = colours[f][k];
+			}
+			gen_turn_to(p, o.vertices, hint);
+			o.primitives.push_back(p);
 		}
-		p.colours[0][0] = p.colours[0][1] = p.colours[0][2] = 128;
-		gen_turn_to(p, o.vertices, hint);
-		o.primitives.push_back(p);
 	}
 	return o;
 }
