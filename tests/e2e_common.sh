@@ -77,16 +77,22 @@ e2e_wait_window() {
 	fi
 }
 
-# Closes the window through the window system and sets $rc to the
-# program's exit code.
-e2e_close_window() {
-	"$build/tests/x11_close" "$window" || fail "x11_close failed"
+# Waits up to 10 s for the program to end and sets $rc to its exit code;
+# fails, saying it is still running $1, when it does not.
+e2e_wait_exit() {
 	for _ in $(seq 1 200); do
 		kill -0 "$pid" 2>/dev/null || break
 		sleep 0.05
 	done
-	kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+	kill -0 "$pid" 2>/dev/null && fail "still running 10 s $1"
 	wait "$pid"
 	rc=$?
 	pid=
+}
+
+# Closes the window through the window system and sets $rc to the
+# program's exit code.
+e2e_close_window() {
+	"$build/tests/x11_close" "$window" || fail "x11_close failed"
+	e2e_wait_exit "after its window was closed"
 }

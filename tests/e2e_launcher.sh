@@ -33,18 +33,6 @@ pid=$!
 e2e_wait_launcher
 sleep 0.5
 
-# Waits for the program to end by itself and sets $rc.
-wait_end() {
-	for _ in $(seq 1 300); do
-		kill -0 "$pid" 2>/dev/null || break
-		sleep 0.05
-	done
-	kill -0 "$pid" 2>/dev/null && fail "still running 15 s after the launcher ended"
-	wait "$pid"
-	rc=$?
-	pid=
-}
-
 # The largest sample the audio device played (0 when it played nothing).
 loudest() {
 	od -An -v -tf4 "$dir/audio.raw" 2>/dev/null |
@@ -83,7 +71,7 @@ case "$mode" in
 		else
 			"$build/tests/x11_close" "$launcher" || fail "x11_close failed"
 		fi
-		wait_end
+		e2e_wait_exit "after the launcher ended"
 		[ "$rc" -eq 0 ] || fail "exit code $rc"
 		[ -f "$dir/$save" ] || fail "no save written at shutdown"
 		peak=$(loudest)

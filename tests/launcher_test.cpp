@@ -11,6 +11,7 @@
 #include "flavour.h"
 #include "korvane/game.h"
 #include "korvane/save.h"
+#include "launcher_fixture.h"
 #include "platform.h"
 #include "port/exec.h"
 #include "port/expansion.h"
@@ -20,36 +21,6 @@
 #include "writers/writers.h"
 
 namespace {
-
-// The launcher globals as the program starts, put back after each test
-// that changes them.
-struct launcher_globals_t {
-	int res_index, width, height, fullscreen, music_core, intro_style;
-	uint8_t hardcore, audio_core, cockpit, shadows, vsync, enhanced, without_spe;
-};
-launcher_globals_t launcher_globals_read(void) {
-	return {launcher_res_index, launcher_width, launcher_height, launcher_fullscreen, launcher_music_core,
-		launcher_intro_style, launcher_hardcore, launcher_audio_core, launcher_cockpit, launcher_shadows,
-		launcher_vsync, launcher_enhanced, machine_without_spe};
-}
-const launcher_globals_t launcher_defaults = launcher_globals_read();
-void launcher_globals_restore(void) {
-	const launcher_globals_t &d = launcher_defaults;
-	launcher_res_index = d.res_index;
-	launcher_width = d.width;
-	launcher_height = d.height;
-	launcher_fullscreen = d.fullscreen;
-	launcher_music_core = d.music_core;
-	launcher_intro_style = d.intro_style;
-	launcher_hardcore = d.hardcore;
-	launcher_audio_core = d.audio_core;
-	launcher_cockpit = d.cockpit;
-	launcher_shadows = d.shadows;
-	launcher_vsync = d.vsync;
-	launcher_enhanced = d.enhanced;
-	machine_without_spe = d.without_spe;
-	platform_wants_exit = 0;
-}
 
 // The launcher's window, built and not opened.
 class Launcher : public testing::Test {

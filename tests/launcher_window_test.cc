@@ -19,38 +19,10 @@
 #include "platform.h"
 #include "port/launcher.h"
 #include "port/reaction.h"
+#include "launcher_fixture.h"
 #include "tests_common.h"
 
 namespace {
-
-// The launcher's built-in choices, put back after every run.
-struct launcher_globals_t {
-	int res_index, width, height, fullscreen, music_core, intro_style;
-	uint8_t hardcore, audio_core, cockpit, shadows, vsync, enhanced, without_spe;
-};
-launcher_globals_t globals_read(void) {
-	return {launcher_res_index, launcher_width, launcher_height, launcher_fullscreen, launcher_music_core,
-		launcher_intro_style, launcher_hardcore, launcher_audio_core, launcher_cockpit, launcher_shadows,
-		launcher_vsync, launcher_enhanced, machine_without_spe};
-}
-const launcher_globals_t built_in = globals_read();
-void globals_restore(void) {
-	const launcher_globals_t &d = built_in;
-	launcher_res_index = d.res_index;
-	launcher_width = d.width;
-	launcher_height = d.height;
-	launcher_fullscreen = d.fullscreen;
-	launcher_music_core = d.music_core;
-	launcher_intro_style = d.intro_style;
-	launcher_hardcore = d.hardcore;
-	launcher_audio_core = d.audio_core;
-	launcher_cockpit = d.cockpit;
-	launcher_shadows = d.shadows;
-	launcher_vsync = d.vsync;
-	launcher_enhanced = d.enhanced;
-	machine_without_spe = d.without_spe;
-	platform_wants_exit = 0;
-}
 
 std::string shell_output(const std::string &command) {
 	std::string out;
@@ -142,10 +114,10 @@ protected:
 		}
 		setenv("SDL_VIDEODRIVER", "x11", 1);
 		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		globals_restore();
+		launcher_globals_restore();
 	}
 	void TearDown() override {
-		globals_restore();
+		launcher_globals_restore();
 		EXPECT_EQ(ra_objects_alive(), 0u);
 		if (SDL_WasInit(SDL_INIT_VIDEO)) {
 			SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -285,7 +257,7 @@ TEST_F(LauncherWindow, HowItEnds) {
 		{"interrupt signal", [](User &) { kill(getpid(), SIGINT); }, 0},
 	};
 	for (const auto &c : cases) {
-		globals_restore();
+		launcher_globals_restore();
 		ASSERT_TRUE(run([&](User &u) {
 			u.key("alt+t");
 			c.end(u);
