@@ -105,6 +105,13 @@ void input_bind(int32_t layer, int32_t button, int32_t action) {
 	if (layer < 0 || layer >= INPUT_LAYERS_MAX) {
 		die("Invalid input layer %d", layer);
 	}
+	// A button rebound while it is held lets go of the action it held, or
+	// that action would stay on with nothing left to release it.
+	uint8_t previous = input.bindings[layer][button];
+	if (previous != INPUT_ACTION_NONE && previous != action && input.holding[previous] == button) {
+		input.holding[previous] = 0;
+		input.state[previous] = 0;
+	}
 	input.bindings[layer][button] = (uint8_t)action;
 	input.state[action] = 0;
 }

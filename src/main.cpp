@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "audio_device.h"
 #include "flavour.h"
@@ -18,6 +19,9 @@
 int main(int argc, char **argv) {
 	(void)argc;
 	(void)argv;
+	// Lines go out as they are made, in order with the abort messages on
+	// the error stream, also into a file or a pipe
+	setvbuf(stdout, NULL, _IOLBF, 0);
 
 	// The launcher has not run yet, so the flags hold their built-in values.
 	clock_speed_factor = system_clock_factor(launcher_hardcore, machine_without_spe, launcher_vsync);
@@ -25,6 +29,11 @@ int main(int argc, char **argv) {
 
 	if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
 		die("Could not initialise SDL: %s", SDL_GetError());
+	}
+	// Without a display SDL may fall back to a driver that shows nothing;
+	// only a driver asked for by name may be one of those
+	if (!platform_video_driver_shows_windows(SDL_GetCurrentVideoDriver(), getenv("SDL_VIDEODRIVER"))) {
+		die("Could not open a display: SDL has only its %s video driver", SDL_GetCurrentVideoDriver());
 	}
 
 	path_assets = "PROGDIR:";
@@ -34,7 +43,9 @@ int main(int argc, char **argv) {
 	path_join_into(platform_path_buffer, PLATFORM_PATH_BUFFER_BYTES, path_assets, "gamecontrollerdb.txt");
 	char mappings_path[4096];
 	dos_path_resolve(platform_path_buffer, mappings_path, sizeof(mappings_path));
-	if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(mappings_path, "rb"), 1) < 0) {
+	// A FIFO or directory in the file's place would block or fail inside SDL
+	if (file_size(platform_path_buffer) < 0 ||
+		SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(mappings_path, "rb"), 1) < 0) {
 		printf("Failed to load gamecontrollerdb.txt\n");
 	}
 

@@ -37,6 +37,12 @@ uint8_t *platform_load_asset_file(const char *name, uint32_t *bytes_read);
 uint8_t *platform_require_asset_file(const char *name, uint32_t *bytes_read);
 uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read);
 uint32_t platform_save_user_file(const char *name, const void *data, uint32_t len);
+// Size of a user file without reading it (FILE_SIZE_MISSING,
+// FILE_SIZE_UNREADABLE of utils.h otherwise).
+int64_t platform_user_file_size(const char *name);
+// Whether the video driver SDL chose opens real windows: not one of its
+// windowless fallbacks, unless SDL_VIDEODRIVER (`requested`) asked for it.
+bool platform_video_driver_shows_windows(const char *driver, const char *requested);
 
 vec2i_t platform_drawable_size(void);
 

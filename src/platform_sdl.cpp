@@ -249,6 +249,26 @@ uint8_t *platform_load_user_file(const char *name, uint32_t *bytes_read) {
 	return file_load(path, bytes_read);
 }
 
+bool platform_video_driver_shows_windows(const char *driver, const char *requested) {
+	static const char *const windowless[] = {"dummy", "offscreen", "evdev"};
+	if (!driver) {
+		return false;
+	}
+	if (requested && requested[0]) {
+		return true;
+	}
+	for (const char *name : windowless) {
+		if (SDL_strcasecmp(driver, name) == 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+int64_t platform_user_file_size(const char *name) {
+	return file_size(platform_join(path_userdata, name));
+}
+
 uint32_t platform_save_user_file(const char *name, const void *data, uint32_t len) {
 	const char *path = platform_join(path_userdata, name);
 	return file_store(path, data, len);

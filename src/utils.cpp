@@ -1,5 +1,6 @@
 #include "utils.h"
 
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,9 +24,18 @@ void die_at(const char *file, int line, const char *format, ...) {
 	if (die_hook) {
 		die_hook(message);
 	}
-	fprintf(stderr, "Abort at \"%s\" line %d: %s\n", file, line, message);
+	// What the program printed before comes out before the abort line, also
+	// when the output goes to a file or a pipe
 	fflush(stdout);
+	fprintf(stderr, "Abort at \"%s\" line %d: %s\n", file, line, message);
 	fflush(stderr);
+	// An abort from the work that exit runs (static shutdown) must not run
+	// exit a second time
+	static bool exiting;
+	if (exiting) {
+		_Exit(1);
+	}
+	exiting = true;
 	exit(1);
 }
 
@@ -49,6 +59,14 @@ int file_exists(const char *path) {
 	return dos_file_exists(path);
 }
 
+int64_t file_size(const char *path) {
+	return dos_file_size(path);
+}
+
+uint32_t mem_room(void) {
+	return MEM_HUNK_BYTES - mem_hunk_len() - mem_temp_len();
+}
+
 uint8_t *file_load(const char *path, uint32_t *bytes_read) {
 	FILE *f = dos_fopen(path, "rb");
 	if (!f) {
@@ -61,8 +79,10 @@ uint8_t *file_load(const char *path, uint32_t *bytes_read) {
 		fclose(f);
 		return NULL;
 	}
-	if ((unsigned long)size > 0xffffffffu) {
-		die("File too large: %s", path);
+	// Temp memory takes a block only below what is left
+	uint64_t rounded = ((uint64_t)size + 7) & ~(uint64_t)7;
+	if (rounded >= mem_room()) {
+		die("File %s of %ld bytes does not fit in the %u bytes of memory left", path, size, mem_room());
 	}
 
 	fseek(f, 0, SEEK_SET);
@@ -90,6 +110,16 @@ uint32_t file_store(const char *path, const void *data, uint32_t len) {
 
 int str_has_prefix(const char *str, const char *prefix) {
 	return strncmp(str, prefix, strlen(prefix)) == 0;
+}
+
+unsigned int random_seed_from_clock(double seconds) {
+	// Hundredths of a second, taken modulo 2^32 before the conversion, so
+	// that no uptime overflows it
+	double hundredths = fmod(seconds * 100.0, 4294967296.0);
+	if (!(hundredths >= 0)) {
+		hundredths = 0;
+	}
+	return (unsigned int)(uint32_t)hundredths;
 }
 
 float random_float(float min, float max) {

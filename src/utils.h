@@ -23,9 +23,21 @@ void die_set_hook(die_hook_t hook);
 char *path_join(const char *dir, const char *name);
 void path_join_into(char *out, size_t out_size, const char *dir, const char *name);
 int file_exists(const char *path);
+// Size of a regular file; FILE_SIZE_MISSING when there is none,
+// FILE_SIZE_UNREADABLE when something else is in its place.
+#define FILE_SIZE_MISSING (-1)
+#define FILE_SIZE_UNREADABLE (-2)
+int64_t file_size(const char *path);
+// Bytes of hunk and temp memory not yet taken.
+uint32_t mem_room(void);
+// Loads a whole file into temp memory (null for an empty one); a file that
+// cannot be opened, is not a regular file or does not fit in the memory
+// left ends the program naming it.
 uint8_t *file_load(const char *path, uint32_t *bytes_read);
 uint32_t file_store(const char *path, const void *data, uint32_t len);
 int str_has_prefix(const char *str, const char *prefix);
+// The random seed of a clock reading in seconds, for srand.
+unsigned int random_seed_from_clock(double seconds);
 float random_float(float min, float max);
 int random_int(int min, int max);
 

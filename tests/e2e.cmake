@@ -20,6 +20,19 @@ add_test(NAME e2e_korvane-gles_without_mappings
 set_tests_properties(e2e_korvane-gles_without_mappings PROPERTIES
 	LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 
+# A 20 MB save file is not read: the program starts and replaces it in its
+# first frame.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_big_save
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --big-save $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
+	set_tests_properties(e2e_${program}_big_save PROPERTIES
+		LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
+	# No display and no driver asked for: SDL's windowless fallback is refused.
+	add_test(NAME e2e_${program}_no_display
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --no-display $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
+	set_tests_properties(e2e_${program}_no_display PROPERTIES LABELS e2e TIMEOUT 30)
+endforeach()
+
 # Real Alt+Return key presses flip full screen and write the save at once.
 foreach(program korvane-gles korvane-minigl)
 	add_test(NAME e2e_${program}_alt_return
@@ -64,4 +77,13 @@ foreach(set 1995 3051)
 		set_tests_properties(e2e_korvane-gles_main_menu_${set}_${race} PROPERTIES
 			LABELS e2e TIMEOUT 150 RESOURCE_LOCK korvane_e2e_screen)
 	endforeach()
+endforeach()
+
+# Movies of every kind the player copes with play to their end as the intro.
+foreach(program korvane-gles korvane-minigl)
+	add_test(NAME e2e_${program}_intro_kinds
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro_kinds.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
+			${CMAKE_BINARY_DIR}/tests/e2e_${program}_intro_kinds.png)
+	set_tests_properties(e2e_${program}_intro_kinds PROPERTIES
+		LABELS e2e TIMEOUT 120 RESOURCE_LOCK korvane_e2e_screen)
 endforeach()

@@ -96,3 +96,32 @@ e2e_close_window() {
 	"$build/tests/x11_close" "$window" || fail "x11_close failed"
 	e2e_wait_exit "after its window was closed"
 }
+
+# Mean brightness of the screen, 0 (black) to 1; the screenshot goes to $1.
+e2e_screen_mean() {
+	import -window root "$1" || fail "screenshot failed"
+	convert "$1" -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Root mean square of the float samples SDL's disk audio driver wrote to $1.
+e2e_audio_rms() {
+	od -An -v -tf4 "$1" | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }'
+}
+
+# Seconds since $start (a date +%s.%N).
+e2e_elapsed() {
+	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
+}
+
+# Waits for the screen to turn black within $1 seconds; $after is the last
+# mean brightness seen.
+e2e_wait_black() {
+	local until
+	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
+	while :; do
+		after=$(e2e_screen_mean "$dir/after.png")
+		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && return 0
+		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
+		sleep 0.1
+	done
+}

@@ -15,12 +15,6 @@ name=$(basename "$program")
 e2e_label="e2e intro $name $mode"
 . "$(dirname "$0")/e2e_common.sh"
 
-# Mean brightness of the screen, 0 (black) to 1.
-screen_mean() {
-	import -window root "$1" || fail "screenshot failed"
-	convert "$1" -colorspace Gray -format '%[fx:mean]' info:
-}
-
 cp "$program" "$dir/" || fail "cannot copy the program"
 "$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
 [ -f "$dir/korvane/intro.mpeg" ] || fail "no generated intro movie"
@@ -43,34 +37,18 @@ e2e_wait_window
 
 # At 1.2 s the movie's colour bars fill its picture.
 sleep 1.2
-playing=$(screen_mean "$shot")
+playing=$(e2e_screen_mean "$shot")
 awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "no movie picture on the screen (mean $playing)"
 
-elapsed() {
-	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
-}
-
-# Waits for the screen to turn black (the next scenes draw nothing yet)
-# within the given seconds.
-wait_black() {
-	local until
-	until=$(awk -v e="$(elapsed)" -v w="$1" 'BEGIN { print e + w }')
-	while :; do
-		after=$(screen_mean "$dir/after.png")
-		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && return 0
-		awk -v e="$(elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
-		sleep 0.1
-	done
-}
-
+# The next scenes draw nothing yet: the screen turns black at the hand-over.
 if [ "$mode" = "select" ]; then
 	xdotool key --window "$window" x
-	wait_black 2 || fail "select did not end the movie (mean $after)"
-	ended=$(elapsed)
+	e2e_wait_black 2 || fail "select did not end the movie (mean $after)"
+	ended=$(e2e_elapsed)
 	awk -v e="$ended" -v m=$movie_seconds 'BEGIN { exit !(e < m - 1) }' || fail "the movie ended after $ended s, not at select"
 else
-	wait_black 10 || fail "the movie is still on the screen (mean $after)"
-	ended=$(elapsed)
+	e2e_wait_black 10 || fail "the movie is still on the screen (mean $after)"
+	ended=$(e2e_elapsed)
 	awk -v e="$ended" -v m=$movie_seconds 'BEGIN { exit !(e > m - 0.2) }' || fail "the movie ended after $ended s, before its $movie_seconds s"
 fi
 
@@ -81,6 +59,6 @@ grep -q Abort "$dir/output.log" && fail "aborted"
 # The movie's sound is two tones at about a quarter of full scale; the
 # device plays nothing else while the intro runs.
 [ -s "$dir/audio.raw" ] || fail "the audio device wrote nothing"
-rms=$(od -An -v -tf4 "$dir/audio.raw" | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }')
+rms=$(e2e_audio_rms "$dir/audio.raw")
 awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || fail "no movie sound in the device output (rms $rms)"
 echo "e2e intro $name $mode: ok (picture mean $playing, then $after; sound rms $rms)"

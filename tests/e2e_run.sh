@@ -14,12 +14,26 @@
 #        e2e_run.sh --alt-return <program> <build dir>
 #   The fourth form presses Alt+Return twice in the window: each press
 #   flips full screen and the save written in that frame shows it.
+#        e2e_run.sh --big-save <program> <build dir>
+#   The fifth form starts with a 20 MB save file, larger than temp memory:
+#   the program says the save is not one, and replaces it in its first frame.
+#        e2e_run.sh --no-display <program> <build dir>
+#   The sixth form starts without a display and without SDL_VIDEODRIVER:
+#   the program ends saying that no display could be opened.
 set -u
 
 abort_env=
 no_mappings=
 alt_return=
-if [ "$1" = "--no-mappings" ]; then
+big_save=
+no_display=
+if [ "$1" = "--big-save" ]; then
+	big_save=1
+	set -- "$2" "$3" -
+elif [ "$1" = "--no-display" ]; then
+	no_display=1
+	set -- "$2" "$3" -
+elif [ "$1" = "--no-mappings" ]; then
 	no_mappings=1
 	set -- "$2" "$3" -
 elif [ "$1" = "--alt-return" ]; then
@@ -49,6 +63,22 @@ if [ -n "$no_mappings" ]; then
 	rm -f "$dir/gamecontrollerdb.txt"
 fi
 
+if [ -n "$no_display" ]; then
+	(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 20 "$dir/$name" \
+		>"$dir/output.log" 2>&1)
+	rc=$?
+	[ "$rc" -eq 1 ] || fail "exit code $rc without a display, expected 1"
+	grep -Eq '^Abort at "src/main\.cpp" line [0-9]+: Could not open a display' "$dir/output.log" ||
+		fail "no message that no display could be opened"
+	[ ! -e "$dir/$save" ] || fail "$save written although the program aborted"
+	echo "e2e $name: ends without a display"
+	exit 0
+fi
+
+if [ -n "$big_save" ]; then
+	head -c 20000000 /dev/urandom >"$dir/$save" || fail "cannot write the big save"
+fi
+
 if [ -n "$abort_env" ]; then
 	(cd / && env SDL_AUDIODRIVER=dummy "$abort_env" timeout 20 "$dir/$name" >"$dir/output.log" 2>&1)
 	rc=$?
@@ -65,13 +95,15 @@ pid=$!
 
 e2e_wait_window
 
-# The first frame writes the save file: once it is there the game is running.
+# The first frame writes the save file: once it is there (and, over a big
+# one, of its own size) the game is running.
 for _ in $(seq 1 100); do
-	[ -f "$dir/$save" ] && break
+	[ -f "$dir/$save" ] && [ "$(stat -c %s "$dir/$save")" -eq 1332 ] && break
 	kill -0 "$pid" 2>/dev/null || break
 	sleep 0.05
 done
 [ -f "$dir/$save" ] || fail "no save file after the first frame"
+[ "$(stat -c %s "$dir/$save")" -eq 1332 ] || fail "the first frame did not replace the save"
 # The frame clears the dirty byte before it writes; shutdown sets it again.
 first_dirty=$(od -An -tu1 -j4 -N1 "$dir/$save" | tr -d ' ')
 [ "$first_dirty" = "0" ] || fail "the first frame wrote dirty byte $first_dirty"
@@ -114,6 +146,9 @@ if [ -n "$no_mappings" ]; then
 else
 	grep -q "Failed to load gamecontrollerdb.txt" "$dir/output.log" && fail "mappings not loaded"
 fi
-leftovers=$(find "$dir" -name "$save.tmp*")
+if [ -n "$big_save" ]; then
+	grep -qx "unexpected size/magic for save data" "$dir/output.log" || fail "no message about the big save"
+fi
+leftovers=$(find "$dir" -name "$save.*")
 [ -z "$leftovers" ] || fail "temporary save file left: $leftovers"
 echo "e2e $name: ok"

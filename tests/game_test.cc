@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdlib.h>
@@ -384,6 +385,36 @@ TEST_F(Game, SaveFileRules) {
 	fs::remove(path);
 	game_update();
 	EXPECT_FALSE(fs::exists(path));
+
+	// A file of another size is never read (a 20 MB one is larger than temp
+	// memory), nor is a directory or a FIFO in its place, which must not
+	// block: the message, and the defaults
+	struct {
+		const char *what;
+		int kind;
+	} others[] = {{"20 MB file", 0}, {"directory", 1}, {"FIFO", 2}};
+	for (const auto &o : others) {
+		fs::remove_all(path);
+		if (o.kind == 0) {
+			bytes_write_file(path, std::vector<uint8_t>(20 * 1024 * 1024, 0x6b));
+		} else if (o.kind == 1) {
+			fs::create_directory(path);
+		} else {
+			ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+		}
+		save.ui_scale = 2;
+		save_t defaults_marker = save;
+		testing::internal::CaptureStdout();
+		game_settings_load();
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "unexpected size/magic for save data\n") << o.what;
+		EXPECT_EQ(save.ui_scale, defaults_marker.ui_scale) << o.what;
+		EXPECT_EQ(mem_temp_objects(), 0u) << o.what;
+	}
+	// The FIFO is replaced by the next write
+	save.is_dirty = 1;
+	game_update();
+	EXPECT_EQ(test_read_file(path).size(), (size_t)SAVE_BYTES);
+	fs::remove_all(path);
 
 	// An empty save file is no save file: no message, no abort, no buffer.
 	bytes_write_file(path, {});

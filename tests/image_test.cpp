@@ -224,6 +224,15 @@ TEST(TimDeathTest, EmptyFilesEndTheProgramNamingTheFile) {
 	EXPECT_EXIT(texture_load_tim_semi("empty.tim"), testing::ExitedWithCode(1), "Failed to load file empty.tim\n");
 }
 
+// Pictures that fit their file but not the memory left end the program
+// with the file's name, before any of the picture is taken.
+TEST(TimDeathTest, PictureLargerThanTheMemoryLeftEndsTheProgramNamingTheFile) {
+	std::string dir = test_asset_dir("tim-large");
+	bytes_write_file(dir + "big.tim", tim_write_direct(1900, 1900, std::vector<uint16_t>(1900 * 1900, 0x7fff)));
+	EXPECT_EXIT(texture_load_tim("big.tim"), testing::ExitedWithCode(1),
+		"TIM file big.tim holds a picture of 1900 x 1900 pixels, more than memory holds");
+}
+
 TEST(Lz, HandMadeStreams) {
 	struct { bytes_t stream; const char *output; } cases[] = {
 		{{0xa0, 0xd0, 0x80, 0x01, 0x20, 0x00, 0x00}, "ABABABA"},

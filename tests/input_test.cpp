@@ -148,6 +148,44 @@ TEST_F(Input, RebindingMovesTheButtonToTheNewAction) {
 	input_button_set(44, 0.0f);
 }
 
+// The controls page rebinds the button its capture callback receives,
+// while that button is still down.
+static void capture_rebind_to_thrust(void *user, int32_t button, int32_t ascii_char) {
+	(void)user;
+	if (button) {
+		input_bind(INPUT_LAYER_USER, button, ACTION_THRUST);
+	}
+	(void)ascii_char;
+}
+
+TEST_F(Input, RebindingAHeldButtonReleasesItsAction) {
+	input_bind(INPUT_LAYER_USER, 29, ACTION_FIRE);
+	input_bind(INPUT_LAYER_USER, 27, ACTION_THRUST);
+	input_button_set(29, 1.0f);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 1.0f);
+
+	input_capture_begin(capture_rebind_to_thrust, nullptr);
+	input_button_set(29, 1.0f); // a repeat of the held key reaches the page
+	input_capture_begin(nullptr, nullptr);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 0.0f);
+
+	// Released, the key leaves nothing on; fire answers its other keys again
+	input_button_set(29, 0.0f);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 0.0f);
+	EXPECT_EQ(input_action_value(ACTION_THRUST), 0.0f);
+	input_bind(INPUT_LAYER_USER, 30, ACTION_FIRE);
+	input_button_set(30, 1.0f);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 1.0f);
+	input_button_set(30, 0.0f);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 0.0f);
+	// The key now drives thrust alone
+	input_button_set(29, 1.0f);
+	EXPECT_EQ(input_action_value(ACTION_THRUST), 1.0f);
+	EXPECT_EQ(input_action_value(ACTION_FIRE), 0.0f);
+	input_button_set(29, 0.0f);
+	EXPECT_EQ(input_action_value(ACTION_THRUST), 0.0f);
+}
+
 TEST_F(Input, CaptureSeesEveryRepeatWhileActionsStillFire) {
 	capture_log_t log;
 	input_bind(INPUT_LAYER_USER, 22, ACTION_BRAKE_LEFT);

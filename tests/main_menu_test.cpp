@@ -454,6 +454,43 @@ TEST_F(MainMenu, ThePlainVersionsCircuitPagesShowTheirPreviewsInTheSmallFrame) {
 	}
 }
 
+// Every page's model show puts its model on the screen for every entry,
+// in both sets: no missing model, none out of sight. Drawn alone, on a
+// screen the size of the window.
+TEST_F(MainMenu, EveryModelShowIsOnTheScreen) {
+	enter();
+	ui_scale_set(1);
+	const struct {
+		const char *page;
+		menu_func_t draw;
+		int32_t first, last;  // entry data
+	} rows[] = {
+		{"start", main_menu_draw_start, 0, 2},
+		{"start enhanced", main_menu_draw_start_enhanced, 0, 9},
+		{"levels", main_menu_draw_levels, 0, 1},
+		{"class", main_menu_draw_class, 0, 1},
+		{"race type", main_menu_draw_race_type, 0, 2},
+		{"team", main_menu_draw_team, 0, 3},
+		{"pilot", main_menu_draw_pilot, 0, 7},
+		{"second-set circuit", main_menu_draw_sequel_circuit, 0, 7},
+	};
+	main_menu_ship_x = 0;
+	for (uint8_t set : {0, 1}) {
+		game_sequel_levels = set;
+		for (auto &row : rows) {
+			for (int32_t d = row.first; d <= row.last; d++) {
+				render_frame_begin();
+				render_screen_set(vec2i(320, 240));
+				row.draw(menu(), d);
+				render_frame_end();
+				EXPECT_GT(lit_pixels(0, 0, 320, 240), 200)
+					<< row.page << " entry " << d << (set ? " second set" : " first set");
+			}
+		}
+	}
+	game_sequel_levels = 0;
+}
+
 // The second set's circuit models turn about the upright at eye level on
 // their page: each must stand up far enough to show its outline, not lie
 // flat and be seen edge on.

@@ -336,12 +336,12 @@ TEST_F(Prm, DeathByBadData) {
 	trailing.resize(good.size() + 10, 0);
 
 	struct { bytes_t file; const char *message; } cases[] = {
-		{type9, "bad primitive type 9\n"},
-		{type_max, "bad primitive type ffffffff"},
-		{type0, "bad primitive type 0\n"},
+		{type9, "bad primitive type 9 in PRM file bad.prm\n"},
+		{type_max, "bad primitive type ffffffff in PRM file bad.prm\n"},
+		{type0, "bad primitive type 0 in PRM file bad.prm\n"},
 		{model_bytes({far_vertex}), "PRM file bad.prm: primitive 0 of object \"bad\" names vertex 5 of 5"},
 		{model_bytes({sample(PRM_TYPE_F3), far_normal}), "primitive 1 of object \"bad\" names normal 5 of 5"},
-		{model_bytes({far_texture}), "Texture 12 not in list of len 12"},
+		{model_bytes({far_texture}), "Texture 12 not in list of len 12 in PRM file bad.prm\n"},
 		{negative, "PRM file bad.prm: object \"bad\" has a negative count"},
 		{short_header, "PRM file bad.prm ends inside the header of object 0"},
 		{short_vertices, "PRM file bad.prm ends inside the vertices of object 0"},

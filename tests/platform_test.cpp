@@ -602,3 +602,27 @@ TEST_F(Window, SetFullScreenFollowsTheLauncherChoice) {
 	EXPECT_EQ(launcher_fullscreen, 0);
 	EXPECT_EQ(SDL_GetWindowFlags(platform_window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
+
+// Without a display SDL falls back to drivers that open no window; the
+// program takes those only when SDL_VIDEODRIVER asked for one.
+TEST(PlatformVideoDriver, WindowlessFallbacksAreRefusedUnlessAskedFor) {
+	struct {
+		const char *driver;
+		const char *requested;
+		bool shows;
+	} cases[] = {
+		{"x11", nullptr, true},
+		{"wayland", "", true},
+		{"KMSDRM", nullptr, true},
+		{"offscreen", nullptr, false},
+		{"dummy", nullptr, false},
+		{"evdev", "", false},
+		{"offscreen", "offscreen", true},
+		{"dummy", "dummy", true},
+		{nullptr, nullptr, false},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(platform_video_driver_shows_windows(c.driver, c.requested), c.shows)
+			<< (c.driver ? c.driver : "(none)") << " / " << (c.requested ? c.requested : "(unset)");
+	}
+}

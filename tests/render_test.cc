@@ -6,10 +6,13 @@
 
 #include <vector>
 
+#include "korvane/image.h"
 #include "korvane/track.h"
 #include "mem.h"
 #include "render.h"
+#include "tests_common.h"
 #include "tests_gl.h"
+#include "writers/writers.h"
 
 namespace {
 
@@ -521,6 +524,16 @@ TEST_F(RenderDeathTest, TextureTableFullAborts) {
 			render_texture_create(8, 8, px.data());
 		}
 	}, testing::ExitedWithCode(1), "TEXTURES_MAX reached");
+}
+
+// A picture that fits in memory, but whose copy padded to power-of-two sides
+// for the upload does not, ends the program naming its file before the copy
+// is asked for.
+TEST_F(RenderDeathTest, PaddedUploadTooLargeForMemoryEndsTheProgramNamingTheFile) {
+	std::string dir = test_asset_dir("tim-padded");
+	bytes_write_file(dir + "wide.tim", tim_write_direct(1100, 1100, std::vector<uint16_t>(1100 * 1100, 0x7fff)));
+	EXPECT_EXIT(texture_load_tim("wide.tim"), testing::ExitedWithCode(1),
+		"Texture wide.tim of 1100 x 1100 pixels needs 16777216 bytes for its upload");
 }
 
 TEST_F(RenderDeathTest, PictureAboveTheGlMaximumAborts) {

@@ -189,16 +189,21 @@ const bad_field_t bad_fields[] = {
 	{"UI scale", 20, 1, 5, "UI scale 5"},
 	{"show FPS", 21, 1, 2, "show FPS 2"},
 	{"full screen", 22, 1, 255, "full screen 255"},
-	{"keyboard button", 76, 1, 139, "button 139"},
-	{"pad button", 76 + 17, 1, 200, "button 200"},
+	{"keyboard button", 76, 1, 139, "keyboard button of up 139"},
+	{"pad button", 76 + 17, 1, 200, "pad button of view 200"},
 	{"sound volume NaN", 8, 4, 0x7fc00000, "sound effects volume nan"},
 	{"music volume inf", 12, 4, 0x7f800000, "music volume inf"},
 	{"view roll above 1", 16, 4, 0x40000000, "internal view roll 2"},
 	{"volume below 0", 8, 4, 0xbf800000, "sound effects volume -1"},
 	{"last name", 94, 4, 0x41424344, "last name has no terminating zero"},
-	{"highscore name", 100 + 27 * 44 + 32, 4, 0x57585960, "highscore name has no terminating zero"},
-	{"highscore time", 100 + 5 * 44 + 12, 4, 0x7fc00000, "highscore time is not a number"},
-	{"lap record", 100 + 13 * 44 + 40, 4, 0xff800000, "lap record is not a number"},
+	{"highscore name", 100 + 27 * 44 + 32, 4, 0x57585960, "highscore name 5 of class 1 circuit 6 race has no terminating zero"},
+	{"highscore time", 100 + 5 * 44 + 12, 4, 0x7fc00000, "highscore time 2 of class 0 circuit 2 race is not a number"},
+	{"lap record", 100 + 13 * 44 + 40, 4, 0xff800000, "lap record of class 0 circuit 6 race is not a number"},
+	// Negative times, and times whose milliseconds pass 32 bits
+	{"negative time", 100 + 4, 4, 0xbf800000, "highscore time 1 of class 0 circuit 0 time trial -1 out of range"},
+	{"time of 2147483 s", 100 + 16 * 44 + 36, 4, 0x4a03126c, "highscore time 5 of class 1 circuit 1 time trial 2.14748e+06 out of range"},
+	{"lap record of 3e9 s", 100 + 27 * 44 + 40, 4, 0x4f32d05e, "lap record of class 1 circuit 6 race 3e+09 out of range"},
+	{"negative lap record", 100 + 40, 4, 0x80000001, "lap record of class 0 circuit 0 time trial -1.4013e-45 out of range"},
 };
 
 TEST_F(Save, OutOfRangeFieldsTakeTheirDefaultAndTheRestIsKept) {
@@ -224,6 +229,22 @@ TEST_F(Save, OutOfRangeFieldsTakeTheirDefaultAndTheRestIsKept) {
 	}
 }
 
+// The settings load twice per start from the same file: its faults are
+// told once.
+TEST_F(Save, EachCheckLineIsPrintedOncePerStart) {
+	bytes_t in = unusual_record();
+	put_be32(in, 36, 9);
+	put_f32(in, 100 + 7 * 44 + 20, -5.0f);
+	int result = 0;
+	std::string first = read_logged(in, &result);
+	EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << first;
+	EXPECT_NE(first.find("collision mode 9"), std::string::npos) << first;
+	EXPECT_NE(first.find("highscore time 3 of class 0 circuit 3 race -5 out of range"), std::string::npos) << first;
+	EXPECT_EQ(read_logged(in, &result), "");
+	EXPECT_EQ(result, 1);
+	EXPECT_EQ(save.collision_mode, 1);
+}
+
 TEST_F(Save, ValidEdgeValuesAreKept) {
 	bytes_t in = save_file_default();
 	put_be32(in, 32, 0);
@@ -233,6 +254,8 @@ TEST_F(Save, ValidEdgeValuesAreKept) {
 	put_f32(in, 8, 0.0f);
 	put_f32(in, 12, 1.0f);
 	memcpy(&in[94], "AB\0\xff", 4);
+	put_f32(in, 100 + 4, 2147482.75f); // the largest time below 2147483 s
+	put_f32(in, 100 + 40, 0.0f);
 	int result = 0;
 	EXPECT_EQ(read_logged(in, &result), "");
 	EXPECT_EQ(result, 1);

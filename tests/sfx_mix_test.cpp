@@ -110,6 +110,25 @@ TEST(SfxDeathTest, EmptyBankEndsTheProgramNamingTheFile) {
 	EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), "Failed to load file korvane/sound/korvane.vb\n");
 }
 
+// A bank too large for memory ends the program naming it: a 17 MB file
+// cannot be loaded, a 5 MB one loads but its samples cannot be decoded.
+TEST(SfxDeathTest, BankTooLargeForMemoryEndsTheProgramNamingTheFile) {
+	struct {
+		size_t bytes;
+		const char *message;
+	} cases[] = {
+		{17 * 1000 * 1000, "File .*korvane/sound/korvane\\.vb of 17000000 bytes does not fit"},
+		{5 * 1000 * 1000, "Sound bank too large: korvane/sound/korvane\\.vb decodes to 17500000 bytes"},
+	};
+	for (const auto &c : cases) {
+		std::string dir = test_temp_dir("mix-large");
+		bytes_write_file(dir + "korvane/sound/korvane.vb", std::vector<uint8_t>(c.bytes, 0));
+		path_assets = strdup(dir.c_str());
+		platform_path_buffer = path_buffer;
+		EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), c.message);
+	}
+}
+
 TEST_F(Sfx, TakeChoosesFreeThenUnreservedNode) {
 	sfx_nodes[0].flags = SFX_PLAYING;
 	sfx_nodes[1].flags = SFX_RESERVED;
@@ -379,6 +398,43 @@ TEST_F(Sfx, MixSmoothsVolumeAndPanPerSample) {
 	}
 	EXPECT_EQ(node->volume_current.load(), volume);
 	EXPECT_EQ(node->pan_current.load(), pan);
+}
+
+// Targets that are not finite numbers never reach the output: the node
+// keeps the value it had, and later good targets work as before.
+TEST_F(Sfx, TargetsThatAreNotNumbersLeaveTheNodeAsItWas) {
+	const float bad[] = {NAN, INFINITY, -INFINITY};
+	for (float b : bad) {
+		for (int which = 0; which < 2; which++) {
+			sfx_t *node = start(0, 0.0f, 0.5f, 0.5f);
+			(which ? node->pan_target : node->volume_target) = b;
+			float out[8];
+			sfx_mix(out, 8);
+			for (float o : out) {
+				EXPECT_TRUE(isfinite(o)) << b << " in " << (which ? "pan" : "volume");
+			}
+			EXPECT_EQ(node->volume_current.load(), 0.5f);
+			EXPECT_EQ(node->pan_current.load(), 0.0f);
+			EXPECT_FLOAT_EQ(out[0], S * 0.5f);
+			(which ? node->pan_target : node->volume_target) = which ? 0.0f : 0.5f;
+			sfx_mix(out, 8);
+			EXPECT_FLOAT_EQ(out[6], S * 0.5f);
+			node->flags = 0;
+		}
+	}
+	// A placement from a position gone bad keeps the targets
+	sfx_t *node = sfx_node_take(0);
+	vec3_t p = {0, 100, 0}, v = {0, 0, 0};
+	sfx_node_place(node, &p, &v, 0.8f);
+	float volume = node->volume_target.load(), pan = node->pan_target.load();
+	const vec3_t bad_positions[] = {{NAN, 0, 0}, {0, INFINITY, 0}, {0, 0, -INFINITY}};
+	for (const vec3_t &b : bad_positions) {
+		sfx_node_place(node, &b, &v, 0.8f);
+		EXPECT_EQ(node->volume_target.load(), volume);
+		EXPECT_EQ(node->pan_target.load(), pan);
+	}
+	sfx_node_place(node, &p, &v, NAN);
+	EXPECT_EQ(node->volume_target.load(), volume);
 }
 
 TEST_F(Sfx, MixResamplesByTruncatedIndex) {

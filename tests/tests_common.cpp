@@ -155,8 +155,8 @@ void test_game_window_close(void) {
 	// platform_set_fullscreen calls) crashes.
 }
 
-bool test_game_env_begin(test_game_env_t *env) {
-	if (!test_game_window_open(320, 240)) {
+bool test_game_env_begin(test_game_env_t *env, int width, int height) {
+	if (!test_game_window_open(width, height)) {
 		return false;
 	}
 	env->data = test_data_dir();

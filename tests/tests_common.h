@@ -41,7 +41,8 @@ std::string test_data_dir(void);
 bool test_game_window_open(int width, int height);
 void test_game_window_close(void);
 
-// Everything game_init needs, as main gives it: a 320x240 window with its
+// Everything game_init needs, as main gives it: a window (320x240 unless
+// given) with its
 // GL context, the generated data folder as asset and user directory, and
 // windowed mode. The end puts back the hunk, the textures, the scenes, the
 // bindings and the directories.
@@ -51,7 +52,7 @@ typedef struct {
 	uint16_t textures;
 	int fullscreen;
 } test_game_env_t;
-bool test_game_env_begin(test_game_env_t *env);
+bool test_game_env_begin(test_game_env_t *env, int width = 320, int height = 240);
 void test_game_env_end(test_game_env_t *env);
 // A fresh temporary directory that the game's asset loading reads from: it
 // becomes the current directory and the asset path is left empty, so asset

@@ -8,6 +8,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <math.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "mem.h"
@@ -212,6 +215,94 @@ TEST_F(Files, PlatformPathBufferHolds71Characters) {
 	EXPECT_EXIT(platform_save_user_file(too_long.c_str(), &byte, 1), testing::ExitedWithCode(1), "Path too long");
 }
 
+// A directory, FIFO or device in a file's place is no file to read: it is
+// told apart without opening it for good, and reading it never blocks.
+TEST_F(Files, NonRegularFilesAreUnreadableAndNeverBlock) {
+	std::string fifo = dir + "fifo", folder = dir + "folder", missing = dir + "missing";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	fs::create_directory(folder);
+	bytes_write_file(dir + "file", pattern(10, 1));
+	struct {
+		std::string path;
+		int64_t size;
+	} cases[] = {{fifo, FILE_SIZE_UNREADABLE}, {folder, FILE_SIZE_UNREADABLE}, {"/dev/zero", FILE_SIZE_UNREADABLE},
+		{missing, FILE_SIZE_MISSING}, {dir + "file", 10}};
+	for (const auto &c : cases) {
+		EXPECT_EQ(file_size(c.path.c_str()), c.size) << c.path;
+		FILE *f = dos_fopen(c.path.c_str(), "rb");
+		EXPECT_EQ(f != NULL, c.size >= 0) << c.path;
+		if (f) {
+			fclose(f);
+		}
+	}
+	EXPECT_EXIT(file_load(fifo.c_str(), nullptr), testing::ExitedWithCode(1), "Could not open file for reading: .*fifo");
+	EXPECT_EXIT(file_load(folder.c_str(), nullptr), testing::ExitedWithCode(1), "Could not open file for reading: .*folder");
+}
+
+// A file larger than the memory left ends the program naming it, before
+// any of it is taken.
+TEST_F(Files, FileTooLargeForMemoryAbortsNamingIt) {
+	std::string path = dir + "huge.vb";
+	bytes_write_file(path, std::vector<uint8_t>(MEM_HUNK_BYTES, 1));
+	uint32_t len = 0;
+	EXPECT_EXIT(file_load(path.c_str(), &len), testing::ExitedWithCode(1), "File .*huge\\.vb of 16777216 bytes does not fit");
+	void *taken = mem_hunk_alloc(MEM_HUNK_BYTES - 4096);
+	bytes_write_file(path, std::vector<uint8_t>(4096, 1));
+	EXPECT_EXIT(file_load(path.c_str(), &len), testing::ExitedWithCode(1), "File .*huge\\.vb of 4096 bytes does not fit");
+	mem_hunk_release(taken);
+}
+
+// Nothing planted at a temporary file's name is followed or reused: the
+// store goes to a fresh file and only the target changes.
+TEST_F(Files, PlantedLinksBesideTheTargetAreNotFollowed) {
+	std::string victim = dir + "victim", target = dir + "save.dat";
+	bytes_write_file(victim, pattern(40, 3));
+	const char *suffixes[] = {".tmp", ".XXXXXX", ".000000"};
+	for (const char *suffix : suffixes) {
+		fs::create_symlink(victim, target + suffix);
+	}
+	fs::create_symlink(victim, target + ".tmp" + std::to_string(getpid()));
+	file_store(target.c_str(), pattern(100, 9).data(), 100);
+	EXPECT_EQ(test_read_file(target), pattern(100, 9));
+	EXPECT_EQ(test_read_file(victim), pattern(40, 3));
+	size_t files = 0;
+	for (const auto &entry : fs::directory_iterator(dir)) {
+		(void)entry;
+		files++;
+	}
+	EXPECT_EQ(files, 2u + 4u); // victim, target and the four links
+	struct stat st;
+	ASSERT_EQ(stat(target.c_str(), &st), 0);
+	mode_t mask = umask(0);
+	umask(mask);
+	EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Run inside a copy of this program in a deep directory (see below): the
+// program's directory is that directory, however long its path.
+TEST_F(Files, ProgdirOfADeepInstall) {
+	const char *expected = getenv("KORVANE_EXPECT_PROGDIR");
+	if (!expected) {
+		GTEST_SKIP() << "run by InstallPathsOfAnyLength";
+	}
+	char out[8192];
+	dos_path_resolve("PROGDIR:", out, sizeof(out));
+	EXPECT_STREQ(out, expected);
+}
+
+TEST_F(Files, InstallPathsOfAnyLength) {
+	std::string deep = dir;
+	for (int i = 0; i < 3; i++) {
+		deep += std::string(200, (char)('a' + i)) + "/";
+	}
+	fs::create_directories(deep);
+	fs::copy_file("/proc/self/exe", deep + "utils_test");
+	fs::permissions(deep + "utils_test", fs::perms::owner_all);
+	std::string command = "cd " + dir + " && KORVANE_EXPECT_PROGDIR=" + deep + " " + deep +
+		"utils_test --gtest_filter=Files.ProgdirOfADeepInstall >/dev/null 2>&1";
+	EXPECT_EQ(system(command.c_str()), 0);
+}
+
 TEST(Paths, JoinAppendsTheNameWithoutSeparator) {
 	const char *a = path_join("korvane/", "track01/");
 	EXPECT_STREQ(a, "korvane/track01/");
@@ -318,6 +409,65 @@ TEST(Abort, PrintsSourceFileLineAndMessage) {
 
 static void throwing_hook(const char *message) {
 	throw std::string(message);
+}
+
+// Output and the abort line share one pipe, the way a log file or a pager
+// takes them: what was printed first comes first.
+TEST(Abort, EarlierOutputComesFirstInAPipe) {
+	int fds[2];
+	ASSERT_EQ(pipe(fds), 0);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		dup2(fds[1], 1);
+		dup2(fds[1], 2);
+		close(fds[0]);
+		setvbuf(stdout, NULL, _IOFBF, 4096);
+		printf("Failed to load gamecontrollerdb.txt\n");
+		die("the end");
+	}
+	close(fds[1]);
+	std::string out;
+	char buf[1024];
+	ssize_t n;
+	while ((n = read(fds[0], buf, sizeof(buf))) > 0) {
+		out.append(buf, (size_t)n);
+	}
+	close(fds[0]);
+	int status = 0;
+	waitpid(child, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+	EXPECT_EQ(out.find("Failed to load gamecontrollerdb.txt\nAbort at"), 0u) << out;
+}
+
+// An abort from work that exit itself runs ends the program at once.
+TEST(Abort, AbortDuringExitEndsOnce) {
+	EXPECT_EXIT(
+		{
+			atexit([] { die("second"); });
+			die("first");
+		},
+		testing::ExitedWithCode(1), "^Abort at [^\n]*: first\nAbort at [^\n]*: second\n$");
+}
+
+TEST(Random, SeedFromTheClockIsReducedWithoutOverflow) {
+	struct {
+		double seconds;
+		unsigned int seed;
+	} cases[] = {
+		{0.0, 0u},
+		{1.5, 150u},
+		{42949672.95, 4294967295u},
+		{42949672.96, 0u},            // 497 days: wraps instead of overflowing
+		{42949672.96 * 3 + 12.34, 1234u},
+		{1e12, (unsigned int)fmod(1e14, 4294967296.0)},
+		{-1.0, 0u},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(random_seed_from_clock(c.seconds), c.seed) << c.seconds;
+	}
+	EXPECT_EQ(random_seed_from_clock(NAN), 0u);
+	EXPECT_EQ(random_seed_from_clock(INFINITY), 0u);
 }
 
 TEST(Abort, HookReceivesTheMessage) {

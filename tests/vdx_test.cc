@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <functional>
 #include <stdio.h>
 
 #include "mem.h"
@@ -104,21 +105,24 @@ struct AudioCase {
 const std::string NOISE_SOURCE = "-f lavfi -i \"aevalsrc=0.3*(random(0)-0.5)+0.3*sin(440*2*PI*t)|0.05*(random(1)-0.5)+0.1*sin(2500*2*PI*t):s=44100\" -t 1 ";
 
 TEST_F(VdxTest, AudioMatchesFfmpeg) {
-	// The requantiser's levels / (levels + 1) scaling costs most at low bit
-	// rates (few levels): the floors are a few dB under what a correct build
-	// measures; a wrong allocation table or window lands near 0 dB.
+	// The standard's requantisation: a correct build measures 105 to 120 dB
+	// against ffmpeg's float decoder, rounding alone; a wrong allocation
+	// table, window or requantiser lands far below the floors.
 	std::vector<AudioCase> cases = {
-		{"a_b2a_st128.mp2", audio_source(44100) + "-c:a mp2 -b:a 128k -ac 2 -f mp2", 15, 0},
-		{"a_b2b_st192.mp2", audio_source(44100) + "-c:a mp2 -b:a 192k -ac 2 -f mp2", 20, 0},
-		{"a_b2c_mono48.mp2", audio_source(48000) + "-c:a mp2 -b:a 48k -ac 1 -f mp2", 20, 0},
-		{"a_b2d_32k.mp2", audio_source(32000) + "-c:a mp2 -b:a 64k -ac 2 -f mp2", 15, 0},
-		{"a_b2a_48k_high.mp2", audio_source(48000) + "-c:a mp2 -b:a 256k -ac 2 -f mp2", 25, 0},
-		{"a_mono_mid.mp2", audio_source(44100) + "-c:a mp2 -b:a 64k -ac 1 -f mp2", 15, 0},
-		{"a_joint_192.mp2", NOISE_SOURCE + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 20, 0},
-		{"a_dual_192.mp2", audio_source(44100) + "-c:a libtwolame -mode dual_channel -b:a 192k -f mp2", 33, 0},
-		{"a_crc_192.mp2", audio_source(44100) + "-c:a libtwolame -error_protection 1 -b:a 192k -f mp2", 33, 0},
+		{"a_b2a_st128.mp2", audio_source(44100) + "-c:a mp2 -b:a 128k -ac 2 -f mp2", 95, 0},
+		{"a_b2b_st192.mp2", audio_source(44100) + "-c:a mp2 -b:a 192k -ac 2 -f mp2", 95, 0},
+		{"a_b2c_mono48.mp2", audio_source(48000) + "-c:a mp2 -b:a 48k -ac 1 -f mp2", 95, 0},
+		{"a_b2d_32k.mp2", audio_source(32000) + "-c:a mp2 -b:a 64k -ac 2 -f mp2", 95, 0},
+		{"a_b2a_48k_high.mp2", audio_source(48000) + "-c:a mp2 -b:a 256k -ac 2 -f mp2", 95, 0},
+		{"a_mono_mid.mp2", audio_source(44100) + "-c:a mp2 -b:a 64k -ac 1 -f mp2", 95, 0},
+		{"a_mono_32.mp2", audio_source(44100) + "-c:a mp2 -b:a 32k -ac 1 -f mp2", 95, 0},
+		{"a_st_384.mp2", audio_source(48000) + "-c:a mp2 -b:a 384k -ac 2 -f mp2", 95, 0},
+		{"a_joint_192.mp2", NOISE_SOURCE + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 95, 0},
+		{"a_joint_112_32k.mp2", NOISE_SOURCE + "-ar 32000 -c:a libtwolame -mode joint_stereo -b:a 112k -f mp2", 95, 0},
+		{"a_dual_192.mp2", audio_source(44100) + "-c:a libtwolame -mode dual_channel -b:a 192k -f mp2", 95, 0},
+		{"a_crc_192.mp2", audio_source(44100) + "-c:a libtwolame -error_protection 1 -b:a 192k -f mp2", 95, 0},
 		// Joint stereo first, then stereo: ffmpeg drops the first frame,
-		// the player keeps every frame
+		// the player keeps every frame (and its filter memory differs)
 		{"a_mode_switch.mp2", audio_source(44100) + "-c:a libtwolame -mode joint_stereo -b:a 192k -f mp2", 18, 1},
 	};
 	for (const AudioCase &c : cases) {
@@ -137,7 +141,7 @@ TEST_F(VdxTest, AudioMatchesFfmpeg) {
 			vdx_ref_match_t m = vdx_ref_compare_audio(ours, ch, ref, ref_channels, ref_channels == 1 ? 0 : ch);
 			printf("%-20s ch %d  SNR %.1f dB  gain %.4f\n", c.name, ch, m.snr_db, m.gain);
 			EXPECT_GE(m.snr_db, c.min_snr) << c.name << " channel " << ch;
-			EXPECT_NEAR(m.gain, 0.935, 0.075) << c.name << " channel " << ch;
+			EXPECT_NEAR(m.gain, 1.0, 0.001) << c.name << " channel " << ch;
 		}
 		mem_hunk_release(case_mark);
 	}
@@ -291,6 +295,27 @@ TEST_F(VdxTest, PlayerLoopsToTheStart) {
 	EXPECT_EQ(run.picture_times[first_pass], 0.0);
 }
 
+// Every sequence header of a file (the payload bytes are copied as they
+// are, so a system stream can be patched in place): width to 0, or the
+// frame rate code to `rate_code`.
+vdx_bytes_t patch_sequence_headers(vdx_bytes_t bytes, bool zero_width, int rate_code) {
+	for (size_t i = 0; i + 8 < bytes.size(); i++) {
+		if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == VDX_START_SEQUENCE) {
+			if (zero_width) {
+				bytes[i + 4] = 0;
+				bytes[i + 5] &= 0x0f;
+			}
+			if (rate_code >= 0) {
+				bytes[i + 7] = (uint8_t)((bytes[i + 7] & 0xf0) | rate_code);
+			}
+		}
+	}
+	return bytes;
+}
+
+const std::string SMALL_AV_ARGS = video_source("64x48", "25", "1") + audio_source(44100) +
+	"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 ";
+
 struct StructureCase {
 	const char *name;
 	std::string args;
@@ -299,16 +324,34 @@ struct StructureCase {
 	bool blocks;
 };
 
+// Each movie plays what it can, picture or sound alone, and ends at its
+// end: a stream nobody reads never fills its input.
 TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
 	std::vector<StructureCase> cases = {
 		{"ps_video_only.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f mpeg", 64, true, false},
 		{"ps_audio_only.mpeg", audio_source(44100) + "-c:a mp2 -b:a 128k -f mpeg", 0, false, true},
 		{"ps_mpeg2_pack.mpeg", video_source("64x48", "25", "0.5") + "-c:v mpeg1video -f vob", 0, false, false},
 		{"ps_truncated.mpeg", "", 160, true, true},
+		// MPEG-2 half-rate sound (22050 Hz): the picture plays alone, all of
+		// it, though its 450 KB would not fit the input had the search for
+		// sound frames gone far ahead in the file
+		{"ps_half_rate_audio.mpeg", video_source("160x120", "25", "6") +
+			"-f lavfi -i \"sine=f=440:sample_rate=22050\" -t 6 -c:v mpeg1video -b:v 600k -g 12 -bf 2 "
+			"-c:a mp2 -ar 22050 -b:a 64k -f mpeg", 160, true, false},
+		// An MPEG-2 sequence (its extension follows the header): sound alone
+		{"ps_mpeg2_video.mpeg", video_source("64x48", "25", "1") + audio_source(44100) +
+			"-c:v mpeg2video -b:v 200k -c:a mp2 -b:a 128k -f mpeg", 0, false, true},
+		{"ps_rate_code_0.mpeg", "", 0, false, true},
+		{"ps_rate_code_9.mpeg", "", 0, false, true},
+		{"ps_width_0.mpeg", "", 0, false, true},
 	};
 	std::string main_path = make_fixture("ps_main.mpeg", PS_ARGS);
 	vdx_bytes_t main_bytes = test_read_file(main_path);
 	bytes_write_file(fixture_dir() + "ps_truncated.mpeg", vdx_bytes_t(main_bytes.begin(), main_bytes.begin() + main_bytes.size() / 2));
+	vdx_bytes_t small = test_read_file(make_fixture("ps_small_av.mpeg", SMALL_AV_ARGS + "-f mpeg"));
+	bytes_write_file(fixture_dir() + "ps_rate_code_0.mpeg", patch_sequence_headers(small, false, 0));
+	bytes_write_file(fixture_dir() + "ps_rate_code_9.mpeg", patch_sequence_headers(small, false, 9));
+	bytes_write_file(fixture_dir() + "ps_width_0.mpeg", patch_sequence_headers(small, true, -1));
 	for (const StructureCase &c : cases) {
 		std::string path = c.args.empty() ? fixture_dir() + c.name : make_fixture(c.name, c.args);
 		void *case_mark = mem_hunk_mark();
@@ -319,9 +362,201 @@ TEST_F(VdxTest, MoviesOfEveryShapeEnd) {
 		EXPECT_TRUE(player->has_ended) << c.name;
 		EXPECT_EQ(!run.pictures.empty(), c.pictures) << c.name;
 		EXPECT_EQ(run.blocks > 0, c.blocks) << c.name;
+		bool whole = c.name != std::string("ps_truncated.mpeg");
+		if (c.blocks && whole) {
+			// The sound is all there: as many blocks as ffmpeg reads
+			int blocks = atoi(probe("-select_streams a:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + path).c_str());
+			EXPECT_EQ(run.blocks, blocks) << c.name;
+		}
+		if (c.pictures && whole) {
+			int pictures = atoi(probe("-select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " + path).c_str());
+			EXPECT_EQ((int)run.pictures.size(), pictures) << c.name;
+		}
 		mem_hunk_release(case_mark);
 	}
 	EXPECT_FALSE(vdx_open_file((fixture_dir() + "missing.mpeg").c_str()));
+}
+
+// A program stream of another kind ends at its first pack header, however
+// long the file: nothing more of it is read.
+TEST_F(VdxTest, LongMpegTwoStreamEndsAtOnce) {
+	std::string path = make_fixture("ps_mpeg2_long.mpeg", video_source("320x240", "25", "4") + "-c:v mpeg1video -qscale:v 2 -g 1 -f vob");
+	ASSERT_GT(test_read_file(path).size(), 4u * VDX_BUFFER_DEFAULT_SIZE);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_FALSE(player->has_decoders);
+	EXPECT_FALSE(vdx_demuxer_has_ended(player->demuxer));
+	vdx_player_close(player);
+}
+
+struct MovieCase {
+	const char *name;
+	std::string args;
+	int32_t width, height;
+	int32_t audio_channels; // 0: no sound
+};
+
+// The whole path, system stream and player, against ffmpeg: every picture
+// in all three planes, the last one too (no stream has an end code), and
+// the sound of every mode.
+TEST_F(VdxTest, PlayerMatchesFfmpegOnEveryKindOfMovie) {
+	const std::string joint = "-f lavfi -i \"aevalsrc=0.3*(random(0)-0.5)+0.3*sin(440*2*PI*t)|0.05*(random(1)-0.5)+0.1*sin(2500*2*PI*t):s=44100\" -t 1 ";
+	std::vector<MovieCase> cases = {
+		{"ps_main.mpeg", PS_ARGS, 160, 120, 2},
+		// A 234 KB B picture right after a 136 KB P picture
+		{"ps_large_b.mpeg", "-f lavfi -i \"testsrc2=size=640x480:rate=25,noise=alls=70:allf=t\" -t 0.5 "
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -an -f mpeg", 640, 480, 0},
+		{"ps_mono.mpeg", video_source("96x64", "25", "1") + audio_source(44100) +
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -c:a mp2 -b:a 64k -ac 1 -f mpeg", 96, 64, 1},
+		{"ps_joint.mpeg", video_source("96x64", "25", "1") + joint +
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -c:a libtwolame -mode joint_stereo -b:a 160k -f mpeg", 96, 64, 2},
+		{"ps_dual.mpeg", video_source("96x64", "30000/1001", "1") + audio_source(44100) +
+			"-c:v mpeg1video -b:v 200k -g 9 -bf 1 -c:a libtwolame -mode dual_channel -b:a 256k -f mpeg", 96, 64, 2},
+		{"ps_odd_size.mpeg", video_source("100x70", "24", "1") + audio_source(44100) +
+			"-c:v mpeg1video -b:v 300k -g 6 -bf 3 -c:a mp2 -b:a 192k -f mpeg", 100, 70, 2},
+	};
+	for (const MovieCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		void *case_mark = mem_hunk_mark();
+		vdx_player_t *player = vdx_open_file(path.c_str());
+		ASSERT_TRUE(player) << c.name;
+		EXPECT_EQ(vdx_player_width(player), c.width) << c.name;
+		EXPECT_EQ(vdx_player_height(player), c.height) << c.name;
+		PlayerRun run = play(player, 3000);
+		EXPECT_TRUE(player->has_ended) << c.name;
+
+		std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, c.width, c.height);
+		ASSERT_FALSE(ref.empty()) << c.name;
+		EXPECT_EQ(run.pictures.size(), ref.size()) << c.name;
+		size_t n = std::min(run.pictures.size(), ref.size());
+		size_t luma = (size_t)c.width * c.height;
+		double min_y = 99, min_c = 99, last = 0;
+		int last_worst = 0;
+		for (size_t i = 0; i < n; i++) {
+			double y = vdx_ref_psnr(run.pictures[i].data(), ref[i].data(), luma);
+			double chroma = vdx_ref_psnr(run.pictures[i].data() + luma, ref[i].data() + luma, ref[i].size() - luma);
+			min_y = std::min(min_y, y);
+			min_c = std::min(min_c, chroma);
+			if (i + 1 == n) {
+				last = std::min(y, chroma);
+				for (size_t k = 0; k < ref[i].size(); k++) {
+					last_worst = std::max(last_worst, abs((int)run.pictures[i][k] - (int)ref[i][k]));
+				}
+			}
+		}
+		printf("%-22s %3zu pictures  min PSNR Y %.1f dB  CbCr %.1f dB  last %.1f dB, largest difference %d\n", c.name,
+			n, min_y, min_c, last, last_worst);
+		// The last picture is whole: an undecoded macroblock differs by far more
+		EXPECT_LE(last_worst, 12) << c.name;
+		EXPECT_GE(min_y, 45.0) << c.name;
+		EXPECT_GE(min_c, 45.0) << c.name;
+
+		if (c.audio_channels) {
+			int32_t channels = 0;
+			std::vector<float> ref_audio = vdx_ref_ffmpeg_audio(path, &channels);
+			ASSERT_EQ(channels, c.audio_channels) << c.name;
+			EXPECT_EQ(run.samples.size() / 2, ref_audio.size() / channels) << c.name;
+			for (int ch = 0; ch < 2; ch++) {
+				vdx_ref_match_t m = vdx_ref_compare_audio(run.samples, ch, ref_audio, channels, channels == 1 ? 0 : ch);
+				printf("%-22s ch %d  SNR %.1f dB  gain %.4f\n", c.name, ch, m.snr_db, m.gain);
+				EXPECT_GE(m.snr_db, 95.0) << c.name << " channel " << ch;
+				EXPECT_NEAR(m.gain, 1.0, 0.001) << c.name << " channel " << ch;
+			}
+		} else {
+			EXPECT_EQ(run.blocks, 0) << c.name;
+		}
+		mem_hunk_release(case_mark);
+	}
+}
+
+uint64_t fnv64(const uint8_t *p, size_t n, uint64_t h = 14695981039346656037ull) {
+	for (size_t i = 0; i < n; i++) {
+		h = (h ^ p[i]) * 1099511628211ull;
+	}
+	return h;
+}
+
+struct HashCase {
+	const char *name;
+	uint64_t input_hash;   // the fixture ffmpeg made when the hashes were taken
+	uint64_t picture_hash; // every picture, all three planes whole, in order
+	size_t pictures;
+};
+
+// The decoder's arithmetic is fixed: the same streams give the same bytes,
+// picture by picture, whatever is done to its speed.
+TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
+	std::vector<VideoCase> es = {
+		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 0},
+		{"v_matrices_hash.m1v", video_source("96x64", "25", "0.5") + "-c:v mpeg1video -b:v 200k -g 6 -bf 2 "
+			"-intra_matrix 8,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,"
+			"20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20,20 -f mpeg1video", 0},
+		{"v_96x74_2997.m1v", video_source("96x74", "30000/1001", "0.5") + "-c:v mpeg1video -b:v 200k -g 9 -bf 2 -f mpeg1video", 0},
+		{"v_motion.m1v", "-f lavfi -i mandelbrot=size=128x96:rate=25 -t 1 -c:v mpeg1video -b:v 150k -g 25 -bf 3 -me_range 64 -f mpeg1video", 0},
+		{"ps_main.mpeg", PS_ARGS, 0},
+		{"ps_large_b.mpeg", "-f lavfi -i \"testsrc2=size=640x480:rate=25,noise=alls=70:allf=t\" -t 0.5 "
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -an -f mpeg", 0},
+		// A second of each benchmark movie
+		{"ps_bench_640.mpeg", "-f lavfi -i \"testsrc2=size=640x480:rate=25,noise=alls=12:allf=t\" -t 1 "
+			"-c:v mpeg1video -b:v 2500k -maxrate 2500k -bufsize 1000k -g 12 -bf 2 -an -f mpeg", 0},
+		{"ps_bench_720.mpeg", "-f lavfi -i \"testsrc2=size=720x576:rate=25,noise=alls=12:allf=t\" -t 1 "
+			"-c:v mpeg1video -b:v 8000k -maxrate 8000k -bufsize 1800k -g 12 -bf 2 -an -f mpeg", 0},
+	};
+	const HashCase hashes[] = {
+		{"v_intra_q1.m1v", 0x7a20cd3986fb8a9full, 0x644f299ad6b49cedull, 10},
+		{"v_matrices_hash.m1v", 0x96c15b1c82bdb80bull, 0x18471b1f02d88f20ull, 13},
+		{"v_96x74_2997.m1v", 0xf2fcd73f292d670dull, 0x8fe33031463d62aaull, 15},
+		{"v_motion.m1v", 0x92231ccccb29aa66ull, 0x67af110f475b7221ull, 25},
+		{"ps_main.mpeg", 0x6450687bf01d415cull, 0x40a1a3f8eb163addull, 50},
+		{"ps_large_b.mpeg", 0xd9cfb9096a8c1543ull, 0x2b933731a4ae32eaull, 13},
+		{"ps_bench_640.mpeg", 0x9826caa9121d378cull, 0xc7103f816c1267ebull, 25},
+		{"ps_bench_720.mpeg", 0x0833f95299fe394dull, 0x0d667af1a4ee9e33ull, 25},
+	};
+	for (size_t c = 0; c < es.size(); c++) {
+		std::string path = make_fixture(es[c].name, es[c].args);
+		vdx_bytes_t file = test_read_file(path);
+		uint64_t input_hash = fnv64(file.data(), file.size());
+		void *case_mark = mem_hunk_mark();
+		uint64_t h = 14695981039346656037ull;
+		size_t count = 0;
+		auto add = [&](const vdx_video_frame_t *f) {
+			h = fnv64(f->y.data, (size_t)f->y.width * f->y.height, h);
+			h = fnv64(f->cb.data, (size_t)f->cb.width * f->cb.height, h);
+			h = fnv64(f->cr.data, (size_t)f->cr.width * f->cr.height, h);
+			count++;
+		};
+		if (path.find(".mpeg") != std::string::npos) {
+			vdx_player_t *player = vdx_open_file(path.c_str());
+			ASSERT_TRUE(player);
+			vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *f, void *user) {
+				(*(std::function<void(const vdx_video_frame_t *)> *)user)(f);
+			}, nullptr);
+			std::function<void(const vdx_video_frame_t *)> fn = add;
+			player->on_video_user = &fn;
+			for (int i = 0; i < 3000 && !player->has_ended; i++) {
+				vdx_decode_seconds(player, 1.0 / 60.0);
+			}
+			vdx_player_close(player);
+		} else {
+			vdx_video_decoder_t *d = vdx_video_create(vdx_ref_ring(file));
+			while (vdx_video_frame_t *f = vdx_video_decode_frame(d)) {
+				add(f);
+			}
+		}
+		mem_hunk_release(case_mark);
+		if (getenv("VDX_PRINT_HASHES")) {
+			printf("\t\t{\"%s\", 0x%016llxull, 0x%016llxull, %zu},\n", es[c].name, (unsigned long long)input_hash,
+				(unsigned long long)h, count);
+		}
+		const HashCase &k = hashes[c];
+		if (k.input_hash != input_hash) {
+			printf("%s: this ffmpeg makes other bytes than the one the hashes were taken with\n", es[c].name);
+			continue;
+		}
+		EXPECT_EQ(count, k.pictures) << es[c].name;
+		EXPECT_EQ(h, k.picture_hash) << es[c].name;
+	}
 }
 
 } // namespace

@@ -143,6 +143,79 @@ TEST_F(VdxUnitTest, LookAheadKeepsItsPositionWhileDataArrives) {
 	EXPECT_EQ(vdx_input_read_bits(in, 8), 0x42);
 }
 
+// The tree's own walk, one bit at a time from the most significant bit of
+// `bits`: the value of the code, and its length in `*used`.
+uint16_t tree_walk(const vdx_vlc_t *tree, uint64_t bits, uint32_t *used) {
+	int32_t index = 0;
+	*used = 0;
+	for (;;) {
+		const vdx_vlc_t &e = tree[index + (int32_t)((bits >> (63 - *used)) & 1)];
+		(*used)++;
+		if (e.next <= 0) {
+			return (uint16_t)e.value;
+		}
+		index = e.next;
+	}
+}
+
+// A table lookup takes as many bits, and reads the same value, as the walk
+// down its tree: for every pattern of the first 17 bits (every code, the
+// unused patterns too, whose walk ends early), at every bit offset.
+TEST_F(VdxUnitTest, CodeLookupsReadWhatTheTreesRead) {
+	struct {
+		const char *name;
+		const vdx_vlc_lookup_t *lookup;
+		const vdx_vlc_t *tree;
+	} tables[] = {
+		{"address increment", &vdx_lookup_address_increment, vdx_vlc_address_increment},
+		{"I macroblock type", &vdx_lookup_macroblock_type_i, vdx_vlc_macroblock_type_i},
+		{"P macroblock type", &vdx_lookup_macroblock_type_p, vdx_vlc_macroblock_type_p},
+		{"B macroblock type", &vdx_lookup_macroblock_type_b, vdx_vlc_macroblock_type_b},
+		{"coded block pattern", &vdx_lookup_coded_block_pattern, vdx_vlc_coded_block_pattern},
+		{"motion", &vdx_lookup_motion, vdx_vlc_motion},
+		{"luma DC size", &vdx_lookup_dc_size_luma, vdx_vlc_dc_size_luma},
+		{"chroma DC size", &vdx_lookup_dc_size_chroma, vdx_vlc_dc_size_chroma},
+		{"coefficient", &vdx_lookup_coefficient, vdx_vlc_coefficient},
+	};
+	vdx_input_t *in = vdx_input_ring(64);
+	uint8_t bytes[16] = {};
+	vdx_input_write(in, bytes, sizeof(bytes));
+	for (const auto &t : tables) {
+		EXPECT_EQ(t.lookup->tree, t.tree) << t.name;
+		int mismatches = 0;
+		for (uint32_t offset : {0u, 3u, 7u}) {
+			for (uint64_t prefix = 0; prefix < (1u << 17); prefix++) {
+				// The pattern, then bits that must not change the code read
+				uint64_t bits = (prefix << 47) | (0x5a5a5a5a5a5aull & ((1ull << 47) - 1));
+				memset(in->bytes, 0xff, 16);
+				uint64_t at_offset = bits >> offset;
+				for (int i = 0; i < 8; i++) {
+					in->bytes[i] = (uint8_t)(at_offset >> (56 - 8 * i));
+				}
+				in->bytes[0] |= (uint8_t)(0xff00 >> offset);
+				in->bit_index = offset;
+				uint32_t used = 0;
+				uint16_t expected = tree_walk(t.tree, bits, &used);
+				uint16_t value = vdx_input_read_code(in, t.lookup);
+				if ((value != expected || in->bit_index != offset + used) && mismatches++ < 5) {
+					ADD_FAILURE() << t.name << ": pattern 0x" << std::hex << prefix << " at offset " << std::dec << offset
+						<< " reads " << value << " after " << in->bit_index - offset << " bits, the tree "
+						<< expected << " after " << used;
+				}
+			}
+		}
+	}
+	// Under 32 bits left, the code is read bit by bit and missing bits count
+	// as zero, without moving past the end: the last five bits of a byte
+	// begin a longer coefficient code
+	in = ring_of({0xe0, 0x00, 0x01});
+	in->bit_index = 19;
+	uint32_t used = 0;
+	EXPECT_EQ(vdx_input_read_code(in, &vdx_lookup_coefficient), tree_walk(vdx_vlc_coefficient, 0x1ull << 59, &used));
+	EXPECT_GT(used, 5u);
+	EXPECT_EQ(in->bit_index, 24u);
+}
+
 // A pack, a system header announcing one audio and one video stream.
 void put_headers(BitWriter &w) {
 	w.start(VDX_START_PACK);
@@ -277,8 +350,9 @@ vdx_bytes_t silent_frames(int count, int crc, int rate_index, int mode) {
 }
 
 // Video packets of filler after the sequence header, then the first audio
-// packet: looking for audio piles the video up in its input.
-TEST_F(VdxUnitTest, LooselyInterleavedMovieAborts) {
+// packet: looking for audio piles the video up in its input, and what does
+// not fit is dropped instead of ending the program.
+TEST_F(VdxUnitTest, LooselyInterleavedMovieDropsWhatDoesNotFit) {
 	BitWriter w;
 	put_headers(w);
 	BitWriter video;
@@ -305,7 +379,18 @@ TEST_F(VdxUnitTest, LooselyInterleavedMovieAborts) {
 	}
 	std::string path = vdx_ref_temp_dir("vdx_loose") + "loose.mpeg";
 	bytes_write_file(path, w.bytes);
-	EXPECT_EXIT(vdx_open_file(path.c_str()), testing::ExitedWithCode(1), "vdx_mpeg needed to realloc");
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	EXPECT_EQ(vdx_player_width(player), 32);
+	EXPECT_LE(player->video_input->length, VDX_BUFFER_DEFAULT_SIZE);
+	int blocks = 0;
+	vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *, void *) {}, nullptr);
+	vdx_player_set_audio_callback(player, [](vdx_player_t *, vdx_audio_block_t *, void *user) { (*(int *)user)++; }, &blocks);
+	for (int i = 0; i < 100 && !player->has_ended; i++) {
+		vdx_decode_seconds(player, 0.1);
+	}
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_EQ(blocks, 1);
 }
 
 // Hand-made video: 32 x 32 pixels, an I picture of flat blocks, then
@@ -424,6 +509,103 @@ TEST_F(VdxUnitTest, FullSampleVectorsMatchFfmpeg) {
 	// Macroblock 0 moved by 8 whole samples takes the centre of the picture
 	EXPECT_EQ(ours.pictures[1][0], ours.pictures[0][8 * 32 + 8]);
 	EXPECT_NE(ours.pictures[1][0], ours.pictures[0][0]);
+}
+
+// The stream ends right behind the last macroblock, as every stream made
+// without an end code does: its few bits still decode, the missing ones
+// count as zero padding.
+TEST_F(VdxUnitTest, LastMacroblockOfAStreamWithoutEndCodeIsDecoded) {
+	BitWriter w;
+	put_sequence_and_intra(w);
+	put_picture_and_slice(w, 1, 2, 1);
+	const int deltas[4][2] = {{8, 8}, {-16, 0}, {16, -16}, {-16, 0}};
+	for (int mb = 0; mb < 4; mb++) {
+		w.code("1");
+		w.code("001");
+		put_motion(w, deltas[mb][0]);
+		put_motion(w, deltas[mb][1]);
+	}
+	std::string path = vdx_ref_temp_dir("vdx_no_end_code") + "stream.m1v";
+	bytes_write_file(path, w.bytes);
+	vdx_ref_video_t ours = vdx_ref_decode_video_es(path);
+	std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, 32, 32);
+	ASSERT_EQ(ours.pictures.size(), 2u);
+	ASSERT_EQ(ref.size(), 2u);
+	EXPECT_EQ(ours.pictures[1], ref[1]);
+	// Macroblock 3 moved by (-8, -8) shows the centre of the first picture
+	EXPECT_EQ(ours.pictures[1][16 * 32 + 16], ours.pictures[0][8 * 32 + 8]);
+}
+
+// Sound of a kind the decoder cannot read (layer I frames) beside a
+// picture stream: the sound is given up and its packets are dropped, the
+// pictures play to the end.
+TEST_F(VdxUnitTest, UnreadableSoundIsDroppedAndThePicturesPlay) {
+	BitWriter video;
+	put_sequence_and_intra(video);
+	for (int picture = 1; picture < 25; picture++) {
+		put_picture_and_slice(video, picture, 1, 0);
+		for (int mb = 0; mb < 4; mb++) {
+			video.code("1");
+			video.code("1");
+			for (int b = 0; b < 4; b++) {
+				put_dc(video, b == 0 && mb == 0 ? picture : 0);
+				video.code("10");
+			}
+			for (int b = 0; b < 2; b++) {
+				video.code("00");
+				video.code("10");
+			}
+		}
+	}
+	video.align();
+	BitWriter audio;
+	for (int frame = 0; frame < 400; frame++) {
+		audio.raw({0xFF, 0xFF, 0x90, 0x00}); // MPEG-1 layer I, 128 kbit/s, 44.1 kHz
+		for (int i = 4; i < 416; i++) {
+			audio.put((uint32_t)(frame * 7 + i * 13) & 0xff, 8);
+		}
+	}
+	BitWriter w;
+	put_headers(w);
+	auto put_packet = [&w](int type, const uint8_t *payload, size_t size) {
+		w.start((uint8_t)type);
+		w.put((uint32_t)size + 1, 16);
+		w.put(0x0F, 8);
+		for (size_t i = 0; i < size; i++) {
+			w.put(payload[i], 8);
+		}
+	};
+	size_t video_at = 0, audio_at = 0;
+	while (video_at < video.bytes.size() || audio_at < audio.bytes.size()) {
+		size_t v = std::min<size_t>(40, video.bytes.size() - video_at);
+		if (v) {
+			put_packet(VDX_PACKET_VIDEO_1, video.bytes.data() + video_at, v);
+			video_at += v;
+		}
+		size_t a = std::min<size_t>(2000, audio.bytes.size() - audio_at);
+		if (a) {
+			put_packet(VDX_PACKET_AUDIO_1, audio.bytes.data() + audio_at, a);
+			audio_at += a;
+		}
+	}
+	for (int i = 0; i < 24; i++) {
+		w.put(0, 8);
+	}
+	std::string path = vdx_ref_temp_dir("vdx_layer1") + "layer1.mpeg";
+	bytes_write_file(path, w.bytes);
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	ASSERT_TRUE(player);
+	int counts[2] = {0, 0};
+	vdx_player_set_video_callback(player, [](vdx_player_t *, vdx_video_frame_t *, void *user) { ((int *)user)[0]++; }, counts);
+	vdx_player_set_audio_callback(player, [](vdx_player_t *, vdx_audio_block_t *, void *user) { ((int *)user)[1]++; }, counts);
+	for (int i = 0; i < 1000 && !player->has_ended; i++) {
+		vdx_decode_seconds(player, 1.0 / 60.0);
+		EXPECT_LE(player->audio_input->length, (uint32_t)VDX_AUDIO_SEARCH_MAX + 4096);
+	}
+	EXPECT_TRUE(player->has_ended);
+	EXPECT_EQ(counts[0], 25);
+	EXPECT_EQ(counts[1], 0);
+	EXPECT_TRUE(player->audio_decoder->has_refused);
 }
 
 TEST_F(VdxUnitTest, HalfSampleVectorMayNotReadPastThePlane) {
@@ -592,6 +774,54 @@ vlc_codes_t codes_of(const vdx_vlc_t *table, size_t zero_symbol_max = 0) {
 	vlc_codes_t out;
 	collect_codes(table, 0, "", zero_symbol_max, &out);
 	return out;
+}
+
+// The coefficient table (codes after a block's first coefficient, with
+// their sign) holds every code and sign that fits its bits at every filling
+// of the bits after them, "10" as the end of the block and "11" as run 0,
+// level 1; escapes, longer codes and unused patterns are left to the tree.
+TEST_F(VdxUnitTest, CoefficientTableHoldsEveryCodeThatFits) {
+	const uint32_t bits = VDX_COEFFICIENT_BITS;
+	std::vector<bool> covered(1u << bits, false);
+	// Each pattern (a code and its sign) with what it must read
+	auto check = [&](const std::string &pattern, int run, int level) {
+		uint32_t prefix = 0;
+		for (size_t i = 0; i < pattern.size() && i < bits; i++) {
+			prefix |= (uint32_t)(pattern[i] == '1') << (bits - 1 - i);
+		}
+		uint32_t free_bits = pattern.size() < bits ? bits - (uint32_t)pattern.size() : 0;
+		for (uint32_t rest = 0; rest < (1u << free_bits); rest++) {
+			uint32_t p = prefix | rest;
+			const vdx_coefficient_entry_t &e = vdx_coefficient_next[p];
+			covered[p] = true;
+			if (pattern.size() > bits || run < 0) {
+				EXPECT_EQ(e.length, 0) << pattern;
+			} else {
+				EXPECT_EQ(e.length, pattern.size()) << pattern;
+				EXPECT_EQ(e.run, run) << pattern;
+				if (run != VDX_COEFFICIENT_END) {
+					EXPECT_EQ(e.level, level) << pattern;
+				}
+			}
+		}
+	};
+	for (const auto &[code, value] : codes_of(vdx_vlc_coefficient)) {
+		if (value == 0xffff) {
+			check(code, -1, 0);
+		} else if (value == 1) {
+			check(code + "0", VDX_COEFFICIENT_END, 0);
+			check(code + "10", 0, 1);
+			check(code + "11", 0, -1);
+		} else {
+			check(code + "0", value >> 8, value & 0xff);
+			check(code + "1", value >> 8, -(value & 0xff));
+		}
+	}
+	for (uint32_t p = 0; p < (1u << bits); p++) {
+		if (!covered[p]) {
+			EXPECT_EQ(vdx_coefficient_next[p].length, 0) << "unused pattern " << p;
+		}
+	}
 }
 
 // Writes the streams of the code-table test: it keeps the DC predictors and
@@ -913,14 +1143,36 @@ TEST_F(VdxUnitTest, ColourConversion) {
 	}
 }
 
-TEST_F(VdxUnitTest, RequantisedThreeLevels) {
+// The standard's requantisation: (2 code - levels + 1) / levels of the
+// scale factor, in units of 2^-22.
+TEST_F(VdxUnitTest, RequantisationFollowsTheStandard) {
+	struct Case {
+		vdx_quant_class_t q;
+		int32_t scale_index;
+		int32_t codes[3];
+		double expected[3];
+	};
+	const Case cases[] = {
+		{{3, 1, 5}, 0, {0, 1, 2}, {-4.0 / 3, 0, 4.0 / 3}},
+		{{5, 1, 7}, 0, {0, 2, 4}, {-8.0 / 5, 0, 8.0 / 5}},
+		{{7, 0, 3}, 3, {0, 3, 6}, {-6.0 / 7, 0, 6.0 / 7}},
+		{{9, 1, 10}, 1, {0, 5, 8}, {-2 * 8.0 / 9 * 0.7937005259840998, 2 * 2.0 / 9 * 0.7937005259840998, 2 * 8.0 / 9 * 0.7937005259840998}},
+		{{15, 0, 4}, 2, {7, 14, 0}, {0, 2 * 14.0 / 15 * 0.6299605249474366, -2 * 14.0 / 15 * 0.6299605249474366}},
+		{{65535, 0, 16}, 62, {65534, 32767, 0}, {2 * 65534.0 / 65535 * pow(2.0, -62.0 / 3), 0, -2 * 65534.0 / 65535 * pow(2.0, -62.0 / 3)}},
+	};
+	for (const Case &c : cases) {
+		int32_t out[3];
+		vdx_audio_requantize(&c.q, c.scale_index, c.codes, out);
+		for (int i = 0; i < 3; i++) {
+			EXPECT_NEAR(out[i] / 4194304.0, c.expected[i], 1.5 / 4194304.0) << c.q.levels << " levels, code " << c.codes[i];
+		}
+	}
 	const vdx_quant_class_t three = {3, 1, 5};
 	int32_t codes[3] = {0, 1, 2}, out[3];
-	vdx_audio_requantize(&three, 0, codes, out);
-	EXPECT_EQ(out[0], 32768);
-	EXPECT_EQ(out[1], 0);
-	EXPECT_EQ(out[2], -32768);
 	vdx_audio_requantize(&three, 63, codes, out);
+	EXPECT_EQ(out[0], 0);
+	EXPECT_EQ(out[2], 0);
+	vdx_audio_requantize(nullptr, 0, codes, out);
 	EXPECT_EQ(out[0], 0);
 }
 
@@ -991,14 +1243,12 @@ TEST_F(VdxUnitTest, SynthesisImpulseResponsesMatchFfmpeg) {
 	ASSERT_EQ(channels, 1);
 	ASSERT_EQ(ref.size(), 8u * 1152);
 	ASSERT_EQ(ours.size(), 2 * ref.size());
-	// Three levels requantise to 3/4 of the standard's value, and the output
-	// divisor 32767 x 65536 adds 32768 / 32767; what is left is rounding, far
-	// below one unit (2^-16) of a window value
-	double gain = 0.75 * 32768.0 / 32767.0;
+	// The standard's gain: what is left is rounding, far below one unit
+	// (2^-16) of a window value
 	double peak = 0, worst = 0;
 	for (size_t i = 0; i < ref.size(); i++) {
 		peak = std::max(peak, (double)fabsf(ref[i]));
-		worst = std::max(worst, fabs(ours[2 * i] / gain - ref[i]));
+		worst = std::max(worst, (double)fabsf(ours[2 * i] - ref[i]));
 	}
 	printf("impulse responses: peak %.3f, largest difference %.2e\n", peak, worst);
 	EXPECT_GT(peak, 0.5);
@@ -1087,18 +1337,13 @@ TEST_F(VdxUnitTest, EveryAllocationCodeMatchesFfmpeg) {
 		ASSERT_EQ(channels, 1) << c.name;
 		ASSERT_EQ(ref.size(), frame_levels.size() * 1152) << c.name;
 		ASSERT_EQ(ours.size(), 2 * ref.size()) << c.name;
-		// The lowest code requantises to ((L + 1) / 2 - 1) x (65536 / (L + 1))
-		// against the standard's (L - 1) / L of full scale; the matrixing's
-		// factor 2 and the output divisor's 32768 / 32767 complete the gain
+		// Every class requantises as the standard does: only rounding is left
 		double worst = 0, smallest_peak = 1e9;
 		for (size_t f = 0; f < frame_levels.size(); f++) {
-			int level = frame_levels[f];
-			double x = (double)((level - 1) / 2) * (double)(65536 / (level + 1));
-			double gain = 2.0 * x / 65536.0 * level / (level - 1) * 32768.0 / 32767.0;
 			double peak = 0;
 			for (size_t i = f * 1152; i < (f + 1) * 1152; i++) {
 				peak = std::max(peak, (double)fabsf(ref[i]));
-				worst = std::max(worst, fabs(ours[2 * i] / gain - ref[i]));
+				worst = std::max(worst, (double)fabsf(ours[2 * i] - ref[i]));
 			}
 			smallest_peak = std::min(smallest_peak, peak);
 		}

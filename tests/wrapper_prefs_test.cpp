@@ -1,6 +1,11 @@
 // The GL wrapper's preference file, per-setting files and environment, in a
 // temporary configuration directory.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -387,6 +392,108 @@ TEST_F(WrapperPrefs, FreshAccountGetsItsConfigurationDirectory) {
 
 	EXPECT_EQ(test_read_text(config + ".config/Dunmarch/dunmarch.cfg"), golden_file());
 	EXPECT_EQ(test_read_text(config + ".config/Dunmarch/LIBGL_GL"), "20\n");
+}
+
+// Files that are not regular files in the preference file's place count as
+// no file: the first run writes a regular file over them, and nothing
+// waits or reads for ever.
+TEST_F(WrapperPrefs, DeviceOrFifoInPlaceOfTheFileIsAFirstRun) {
+	for (int kind = 0; kind < 3; kind++) {
+		std::filesystem::remove_all(dir);
+		std::filesystem::create_directories(dir);
+		if (kind == 0) {
+			std::filesystem::create_symlink("/dev/zero", cfg);
+		} else if (kind == 1) {
+			ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0);
+		} else {
+			std::filesystem::create_directory(cfg);
+		}
+		load_cfg_egl();
+		EXPECT_EQ(options.bpp, 1) << kind;
+		if (kind < 2) {
+			EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cfg))) << kind;
+			EXPECT_EQ(test_read_text(cfg), golden_file()) << kind;
+		}
+		EXPECT_EQ(test_read_text(dir + "LIBGL_GL"), "20\n") << kind;
+	}
+}
+
+// The file is read up to a bound: what lies past it is not taken.
+TEST_F(WrapperPrefs, FileIsReadUpToItsBound) {
+	load("bpp 3\n" + std::string(CFG_FILE_BYTES_MAX, '#') + "\nfps 1\n");
+	EXPECT_EQ(options.bpp, 3);
+	EXPECT_EQ(options.fps, 0);
+}
+
+void write_under_a_limit(void) {
+	signal(SIGXFSZ, SIG_IGN);
+	struct rlimit limit;
+	limit.rlim_cur = limit.rlim_max = 100;
+	setrlimit(RLIMIT_FSIZE, &limit);
+	options.bpp = 7;
+	write_cfg_egl();
+	cfg_write_setting_file(&cfg_libgl[0], "a value longer than one hundred bytes.........................................................");
+	exit(0);
+}
+
+// A write limit (or a full disk) cuts the write short: the old file stays
+// whole and no temporary file is left behind.
+TEST_F(WrapperPrefs, CutShortWritesLeaveTheOldFilesWhole) {
+	load_cfg_egl();
+	const std::string before = test_read_text(cfg);
+	EXPECT_EXIT(write_under_a_limit(), testing::ExitedWithCode(0), "");
+	EXPECT_EQ(test_read_text(cfg), before);
+	EXPECT_EQ(test_read_text(dir + cfg_libgl[0].name), "0\n");
+	for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+		std::string name = entry.path().filename().string();
+		EXPECT_TRUE(name == "dunmarch.cfg" || name.find('.') == std::string::npos) << name;
+	}
+}
+
+TEST_F(WrapperPrefs, ConfigurationDirectoryIsMadeWithItsParents) {
+	std::string deep = config + "a/b/c";
+	setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+	load_cfg_egl();
+	EXPECT_EQ(test_read_text(deep + "/Dunmarch/dunmarch.cfg"), golden_file());
+	EXPECT_EQ(test_read_text(deep + "/Dunmarch/LIBGL_GL"), "20\n");
+}
+
+// An abort during the layer's start-up (here: a configuration path that
+// cannot fit) ends the program once: the shutdown, run by exit, has
+// nothing to undo and does no file work of its own.
+TEST_F(WrapperPrefs, AbortDuringStartupEndsTheProgramOnce) {
+	std::string long_dir = "/" + std::string(5000, 'x');
+	int pipe_fds[2];
+	ASSERT_EQ(pipe(pipe_fds), 0);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		dup2(pipe_fds[1], 1);
+		dup2(pipe_fds[1], 2);
+		close(pipe_fds[0]);
+		setenv("XDG_CONFIG_HOME", long_dir.c_str(), 1);
+		atexit(gl4es_shutdown);
+		gl4es_startup();
+		exit(0);
+	}
+	close(pipe_fds[1]);
+	std::string out;
+	char buf[4096];
+	ssize_t n;
+	while ((n = read(pipe_fds[0], buf, sizeof(buf))) > 0) {
+		out.append(buf, (size_t)n);
+	}
+	close(pipe_fds[0]);
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status)) << out;
+	EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+	EXPECT_NE(out.find("Configuration directory does not fit"), std::string::npos) << out;
+	size_t aborts = 0;
+	for (size_t at = out.find("Abort at"); at != std::string::npos; at = out.find("Abort at", at + 1)) {
+		aborts++;
+	}
+	EXPECT_EQ(aborts, 1u) << out;
 }
 
 // initialyzeENV_gl4es and shutdownENV_gl4es.

@@ -25,99 +25,6 @@ static void put(const std::string &name, const bytes_t &b) {
 	gen_put(root, name, b);
 }
 
-#define HD_DIR "korvane/tazmornGFX/"
-
-// Pictures ------------------------------------------------------------------
-
-// Eight base colours that tell the pictures apart.
-static constexpr uint8_t mkdata_hues[8][3] = {
-	{232, 64, 48}, {64, 160, 232}, {240, 200, 40}, {80, 208, 96},
-	{200, 96, 224}, {240, 136, 40}, {64, 224, 208}, {224, 224, 224},
-};
-
-static uint16_t mkdata_hue(uint32_t seed, int shade) {
-	const uint8_t *h = mkdata_hues[seed % 8];
-	return (uint16_t)(tim_colour((uint8_t)(h[0] * shade / 4), (uint8_t)(h[1] * shade / 4), (uint8_t)(h[2] * shade / 4)) | 0x8000);
-}
-
-// A framed checker of the seed's colour; HD pictures carry a diagonal
-// stripe as well, so that a screen shows which of the two was loaded.
-static std::vector<uint16_t> mkdata_pattern(uint16_t w, uint16_t h, uint32_t seed, bool hd) {
-	std::vector<uint16_t> words((size_t)w * h);
-	for (int y = 0; y < h; y++) {
-		for (int x = 0; x < w; x++) {
-			bool frame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-			bool cell = ((x / 4) + (y / 4) + seed / 8) % 2;
-			bool stripe = hd && (x + y) % 8 < 2;
-			words[(size_t)y * w + x] = frame || stripe ? mkdata_hue(seed + 7, 4) : mkdata_hue(seed, cell ? 4 : 2);
-		}
-	}
-	return words;
-}
-
-static bytes_t mkdata_picture(uint16_t w, uint16_t h, uint32_t seed, bool hd = false) {
-	return tim_write_direct(w, h, mkdata_pattern(w, h, seed, hd));
-}
-
-// The same pattern with a palette: mode 8 keeps four colours of it, mode 9
-// all of them.
-static bytes_t mkdata_picture_paletted(uint32_t mode, uint16_t w, uint16_t h, uint32_t seed) {
-	std::vector<uint16_t> words = mkdata_pattern(w, h, seed, false);
-	std::vector<uint16_t> palette;
-	std::vector<uint8_t> indices;
-	for (uint16_t word : words) {
-		size_t i = 0;
-		while (i < palette.size() && palette[i] != word) {
-			i++;
-		}
-		if (i == palette.size()) {
-			palette.push_back(word);
-		}
-		indices.push_back((uint8_t)i);
-	}
-	palette.resize(mode == 9 ? 256 : 16, 0);
-	return tim_write_paletted(mode, w, h, palette, indices);
-}
-
-// A soft dark disc on transparency: the shadows are loaded with 0x8000
-// transparent too.
-static bytes_t mkdata_shadow(uint16_t size, int shade) {
-	std::vector<uint16_t> words((size_t)size * size, 0x8000);
-	float r = size / 2.0f;
-	for (int y = 0; y < size; y++) {
-		for (int x = 0; x < size; x++) {
-			float dx = x + 0.5f - r, dy = y + 0.5f - r;
-			if (dx * dx + dy * dy < r * r) {
-				words[(size_t)y * size + x] = tim_colour((uint8_t)(16 * shade), (uint8_t)(16 * shade), (uint8_t)(16 * shade));
-			}
-		}
-	}
-	return tim_write_direct(size, size, words);
-}
-
-// Textures ------------------------------------------------------------------
-
-// The HUD's speedometer, reticles and weapon icons.
-static void mkdata_hud(void) {
-	put("korvane/textures/speedo.tim", mkdata_picture(32, 32, 20));
-	put("korvane/textures/target2.tim", mkdata_shadow(16, 12));
-	std::vector<bytes_t> icons;
-	for (uint32_t i = 0; i < 9; i++) {
-		icons.push_back(mkdata_picture_paletted(8, 16, 16, 30 + i));
-	}
-	put("korvane/common/wicons.cmp", cmp_write(icons));
-
-	put(HD_DIR "speedotazmorn_HD.tim", mkdata_picture(32, 32, 20, true));
-	for (int i = 1; i <= 6; i++) {
-		put(HD_DIR "target" + std::to_string(i) + "tazmorn_HD.tim", mkdata_picture(16, 16, 40 + i, true));
-	}
-	const char *weapons[] = {"MINE", "MISS", "ROCK", "NEG", "ELEC", "FLAR", "ECM", "SHLD", "TURB", "WALLWeapons"};
-	uint32_t seed = 30;
-	for (const char *w : weapons) {
-		put(HD_DIR + std::string(w) + "tazmorn_HD.tim", mkdata_picture(16, 16, seed++, true));
-	}
-}
-
 // The sound bank: the 31 sounds of ids 0..30 in id order, one region each
 // with a silent gap block before it. Ids 0..19 play at half pitch, so they
 // are made at 22050 Hz, ids 20..30 at 44100 Hz. Loops hold whole cycles of
@@ -238,7 +145,7 @@ int main(int argc, char **argv) {
 	root = std::string(argv[1]) + "/";
 
 	mkdata_controller_db();
-	mkdata_hud();
+	gen_hud(root);
 	gen_ships(root);
 	gen_weapons(root);
 	gen_circuits(root);

@@ -155,13 +155,16 @@ const char *cfg_env_value(const cfg_libgl_t *setting) {
 	}
 }
 
+// Files are written whole or not at all, like the save: to a fresh
+// temporary file that then replaces the old one, every write checked. A
+// file that cannot be written is skipped.
 void cfg_write_setting_file(const cfg_libgl_t *setting, const char *value) {
 	char path[sizeof(CFG_DIR) + 32];
 	snprintf(path, sizeof(path), CFG_DIR "/%s", setting->name);
-	FILE *f = dos_fopen(path, "w");
-	if (f) {
-		fprintf(f, "%s\n", value);
-		fclose(f);
+	char text[32];
+	int len = snprintf(text, sizeof(text), "%s\n", value);
+	if (len > 0 && len < (int)sizeof(text)) {
+		dos_file_replace(path, text, (size_t)len);
 	}
 }
 
@@ -190,32 +193,43 @@ static int32_t *cfg_member(const char *key) {
 
 void write_cfg_egl(void) {
 	wrapper_trace_print("-------- enter on write_cfg_egl --------");
-	FILE *f = dos_fopen(CFG_FILE, "w");
-	if (!f) {
+	static char text[CFG_FILE_BYTES_MAX];
+	size_t len = (size_t)snprintf(text, sizeof(text), "# DUNMARCH library GUI OPTIONS\n\n");
+	for (const cfg_line_t &line : cfg_lines) {
+		int n = snprintf(text + len, sizeof(text) - len, "# %s\n%s %d\n", line.comment ? line.comment : line.key,
+			line.key, (int)*cfg_member(line.key));
+		if (n < 0 || (size_t)n >= sizeof(text) - len) {
+			return;
+		}
+		len += (size_t)n;
+	}
+	if (len + 1 >= sizeof(text)) {
 		return;
 	}
-	fprintf(f, "# DUNMARCH library GUI OPTIONS\n\n");
-	for (const cfg_line_t &line : cfg_lines) {
-		fprintf(f, "# %s\n%s %d\n", line.comment ? line.comment : line.key, line.key, (int)*cfg_member(line.key));
-	}
-	fprintf(f, "\n");
-	fclose(f);
+	text[len++] = '\n';
+	dos_file_replace(CFG_FILE, text, len);
 }
 
 // One line of at most CFG_LINE_CHARS characters; the rest of a longer line
 // is dropped so that its tail is never read as a line of its own. 0 at the
-// end of the file.
-static int cfg_read_line(FILE *f, char *line) {
+// end of the file, and once CFG_FILE_BYTES_MAX characters have been read
+// (*left counts down), so that no file in its place holds start-up.
+static int cfg_read_line(FILE *f, char *line, size_t *left) {
 	size_t n = 0;
+	if (*left == 0) {
+		return 0;
+	}
 	int c = getc(f);
 	if (c == EOF) {
 		return 0;
 	}
-	while (c != EOF && c != '\n') {
+	(*left)--;
+	while (c != EOF && c != '\n' && *left > 0) {
 		if (n < CFG_LINE_CHARS) {
 			line[n++] = (char)c;
 		}
 		c = getc(f);
+		(*left)--;
 	}
 	line[n] = '\0';
 	return 1;
@@ -252,7 +266,8 @@ static void cfg_read(FILE *f) {
 	char line[CFG_LINE_CHARS + 1];
 	char key[CFG_KEY_CHARS + 1];
 	int32_t value;
-	while (cfg_read_line(f, line)) {
+	size_t left = CFG_FILE_BYTES_MAX;
+	while (cfg_read_line(f, line, &left)) {
 		if (!cfg_parse_line(line, key, &value) || strcmp(key, "#") == 0) {
 			continue;
 		}
@@ -274,8 +289,8 @@ void load_cfg_egl(void) {
 	}
 
 	if (!dos_file_exists(CFG_DIR)) {
-		// A fresh account may not have its configuration directory yet.
-		dos_create_dir("SYS:Prefs/Env-Archive/");
+		// A fresh account may not have its configuration directory yet, nor
+		// the directories above it.
 		dos_create_dir(CFG_DIR);
 	}
 	write_cfg_egl();

@@ -46,6 +46,9 @@ extern int16_t wrapper_trace;
 #define CFG_LINE_CHARS 254 // longer lines are cut
 #define CFG_KEY_CHARS 127  // lines with longer keys are skipped
 #define CFG_COMMAND_BYTES 2048
+// The preference file is read up to this many characters (the file this
+// library writes holds about 2.5 KiB), and written from a buffer this large.
+#define CFG_FILE_BYTES_MAX 16384
 #define CFG_LIBGL_SETTINGS 27
 
 // How a LIBGL_ member becomes the value of its environment variable.

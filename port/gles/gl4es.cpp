@@ -152,6 +152,11 @@ void gl4es_open_platform(void) {
 	}
 }
 
+// 1 from a start-up that finished to its shutdown: a start-up that ended
+// the program on the way has nothing for the shutdown to undo, and the
+// shutdown's file work then stays undone.
+static int gl4es_started;
+
 void gl4es_startup(void) {
 	gl4es_open_platform();
 	// The layer's first look at its environment, then the wrapper arms.
@@ -159,9 +164,14 @@ void gl4es_startup(void) {
 	initialyzeENV_gl4es();
 	gl4es_read_env();
 	initialyzeENV_gl4es();
+	gl4es_started = 1;
 }
 
 void gl4es_shutdown(void) {
+	if (!gl4es_started) {
+		return;
+	}
+	gl4es_started = 0;
 	if (gl4es_startup_flag) {
 		for (gl4es_state_t &s : gl4es_states) {
 			if (s.in_use) {

@@ -7,6 +7,7 @@
 #include "game_state.h"
 #include "input.h"
 #include "korvane/droid.h"
+#include "korvane/hud.h"
 #include "korvane/intro/intro.h"
 #include "korvane/main_menu.h"
 #include "korvane/particle.h"
@@ -76,13 +77,20 @@ static const float game_draw_distances[] = {64000, 38000, 18000};
 void game_settings_load(void) {
 	save.fullscreen = launcher_fullscreen ? 1 : 0;
 
-	uint32_t len = 0;
-	uint8_t *data = platform_load_user_file(FLAVOUR_SAVE_FILE, &len);
-	if (data) {
-		if (!save_read(data, len)) {
+	// Only a file of the save's own size is read at all: any other (a huge
+	// one, a directory or FIFO in its place) keeps the defaults and is
+	// replaced by the first frame's write.
+	int64_t size = platform_user_file_size(FLAVOUR_SAVE_FILE);
+	// An empty file is no save at all
+	if (size != FILE_SIZE_MISSING && size != 0) {
+		uint32_t len = 0;
+		uint8_t *data = size == SAVE_BYTES ? platform_load_user_file(FLAVOUR_SAVE_FILE, &len) : NULL;
+		if (!data || !save_read(data, len)) {
 			printf("unexpected size/magic for save data\n");
 		}
-		mem_temp_free(data);
+		if (data) {
+			mem_temp_free(data);
+		}
 	}
 	// After the load, so that the viewport follows the window chosen in this
 	// run rather than the first run's choice kept in the file.
@@ -100,7 +108,7 @@ void game_settings_load(void) {
 void game_init(void) {
 	game_settings_load();
 	shake_init();
-	srand((unsigned int)(platform_clock() * 100));
+	srand(random_seed_from_clock(platform_clock()));
 
 	ui_load_fonts();
 	sfx_load();

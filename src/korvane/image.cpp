@@ -10,9 +10,13 @@
 #include "port/launcher.h"
 #include "utils.h"
 
-// Whether a picture of that size could fit in memory at all.
+// Whether a picture of that size fits in the memory still left.
 static bool image_fits(uint64_t width, uint64_t height) {
-	return sizeof(image_t) + width * height * sizeof(rgba_t) < MEM_HUNK_BYTES;
+	if (width > MEM_HUNK_BYTES || height > MEM_HUNK_BYTES) {
+		return false;
+	}
+	uint64_t bytes = sizeof(image_t) + width * height * sizeof(rgba_t);
+	return ((bytes + 7) & ~(uint64_t)7) < mem_room();
 }
 
 image_t *image_new(int32_t width, int32_t height) {
@@ -243,18 +247,25 @@ static image_t *image_load_tim(const char *path, bool black_transparent) {
 	return image;
 }
 
-static uint16_t texture_from_image(image_t *image) {
+// The renderer pads a picture of other than power-of-two sides in temp
+// memory for its upload: one that cannot fit ends the program naming it.
+static uint16_t texture_from_image(image_t *image, const char *name) {
+	uint64_t upload = render_texture_upload_bytes(image->width, image->height);
+	if (upload && ((upload + 7) & ~(uint64_t)7) >= mem_room()) {
+		die("Texture %s of %d x %d pixels needs %llu bytes for its upload, more than the %u bytes left", name,
+			image->width, image->height, (unsigned long long)upload, mem_room());
+	}
 	uint16_t texture = render_texture_create(image->width, image->height, image->pixels);
 	mem_temp_free(image);
 	return texture;
 }
 
 uint16_t texture_load_tim(const char *path) {
-	return texture_from_image(image_load_tim(path, false));
+	return texture_from_image(image_load_tim(path, false), path);
 }
 
 uint16_t texture_load_tim_semi(const char *path) {
-	return texture_from_image(image_load_tim(path, true));
+	return texture_from_image(image_load_tim(path, true), path);
 }
 
 uint16_t texture_list_get(texture_list_t list, uint16_t index) {
@@ -361,7 +372,7 @@ texture_list_t texture_list_load_cmp(const char *path) {
 		const texture_hd_t *hd = launcher_enhanced ? texture_hd_find(path, (int32_t)i) : NULL;
 		image_t *image = hd ? texture_hd_image(hd, (int32_t)i, key)
 			: tim_decode(cmp->entries[i], cmp->sizes[i], false, key);
-		texture_from_image(image);
+		texture_from_image(image, key);
 	}
 	mem_temp_free(cmp);
 	return list;

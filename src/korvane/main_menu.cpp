@@ -5,6 +5,7 @@
 #include "korvane/content.h"
 #include "korvane/game.h"
 #include "korvane/game_state.h"
+#include "korvane/hud.h"
 #include "korvane/image.h"
 #include "korvane/object.h"
 #include "korvane/save.h"

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "korvane/image.h"
+#include "korvane/main_menu.h"
 #include "mem.h"
 #include "platform.h"
 #include "utils.h"
@@ -177,6 +178,9 @@ static void prm_load_field(const prm_field_t *f, const uint8_t *src, uint8_t *ds
 			memcpy(d + 2 * k, &word, 2);
 			break;
 		case PRM_FIELD_TEXTURE: {
+			if (word >= tl.len && !game_sequel_levels) {
+				die("Texture %d not in list of len %d in PRM file %s", word, tl.len, file->path);
+			}
 			uint16_t texture = texture_list_get(tl, word);
 			memcpy(d, &texture, 2);
 			break;
@@ -231,7 +235,7 @@ static object_t *prm_load_object(prm_file_t *file, texture_list_t tl) {
 		uint16_t type = get_u16_be(src);
 		uint32_t size = prm_primitive_size(type);
 		if (size == 0) {
-			die("bad primitive type %x", (unsigned)(int)(int16_t)type);
+			die("bad primitive type %x in PRM file %s", (unsigned)(int)(int16_t)type, file->path);
 		}
 		const prm_layout_t *layout = &prm_layouts[type];
 		prm_take(file, 1, layout->file_size, "primitives");

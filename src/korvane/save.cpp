@@ -1,6 +1,7 @@
 #include "save.h"
 
 #include <math.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,6 +14,8 @@ static_assert(sizeof(save_t) == SAVE_BYTES);
 static_assert(offsetof(save_t, highscores) == SAVE_HIGHSCORES_OFFSET);
 
 #define SAVE_HIGHSCORES_BLOCKS (SAVE_CLASSES * SAVE_CIRCUITS * SAVE_TABS)
+// 2147483 s is the first whole second whose milliseconds pass 2^31 - 1.
+#define SAVE_TIME_MAX 2147483.0f
 
 // Block b of the file, b = (class * 7 + circuit) * 2 + tab.
 static highscores_t &save_block(save_t *s, int b) {
@@ -195,18 +198,47 @@ void save_write(uint8_t out[SAVE_BYTES]) {
 	}
 }
 
+// Each check line is printed once per start: the settings are loaded twice
+// (before the launcher and at game start) from the same file, and a line
+// already printed is not printed again.
+#define SAVE_REPORTS_MAX 512
+static uint32_t save_reported[SAVE_REPORTS_MAX];
+static uint32_t save_reported_len;
+
+static void save_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void save_report(const char *format, ...) {
+	char line[256];
+	va_list args;
+	va_start(args, format);
+	vsnprintf(line, sizeof(line), format, args);
+	va_end(args);
+	uint32_t hash = 2166136261u;
+	for (const char *c = line; *c; c++) {
+		hash = (hash ^ (uint8_t)*c) * 16777619u;
+	}
+	for (uint32_t i = 0; i < save_reported_len; i++) {
+		if (save_reported[i] == hash) {
+			return;
+		}
+	}
+	if (save_reported_len < SAVE_REPORTS_MAX) {
+		save_reported[save_reported_len++] = hash;
+	}
+	fputs(line, stdout);
+}
+
 // Fields that the option pages and the game use as table indices take
 // their default when they lie past the table.
 static void save_check_int(const char *name, int32_t *value, int32_t def, int32_t max) {
 	if (*value < 0 || *value > max) {
-		printf("save data: %s %d out of range, using %d\n", name, *value, def);
+		save_report("save data: %s %d out of range, using %d\n", name, *value, def);
 		*value = def;
 	}
 }
 
 static void save_check_byte(const char *name, uint8_t *value, uint8_t def, uint8_t max) {
 	if (*value > max) {
-		printf("save data: %s %d out of range, using %d\n", name, *value, def);
+		save_report("save data: %s %d out of range, using %d\n", name, *value, def);
 		*value = def;
 	}
 }
@@ -214,27 +246,37 @@ static void save_check_byte(const char *name, uint8_t *value, uint8_t def, uint8
 // Volumes and the view roll are shown as tenths 0..10.
 static void save_check_fraction(const char *name, float *value, float def) {
 	if (!(*value >= 0 && *value <= 1)) {
-		printf("save data: %s %g out of range, using %g\n", name, (double)*value, (double)def);
+		save_report("save data: %s %g out of range, using %g\n", name, (double)*value, (double)def);
 		*value = def;
 	}
 }
 
+// Times are shown and compared in whole milliseconds of 32 bits: a time
+// must be a number from 0 up to below SAVE_TIME_MAX seconds.
 static void save_check_time(const char *name, float *value, float def) {
 	if (!isfinite(*value)) {
-		printf("save data: %s is not a number, using %g\n", name, (double)def);
+		save_report("save data: %s is not a number, using %g\n", name, (double)def);
+		*value = def;
+	} else if (*value < 0 || *value >= SAVE_TIME_MAX) {
+		save_report("save data: %s %g out of range, using %g\n", name, (double)*value, (double)def);
 		*value = def;
 	}
 }
 
 static void save_check_name(const char *what, char name[4], const char def[4]) {
 	if (!memchr(name, 0, 4)) {
-		printf("save data: %s has no terminating zero, using \"%.4s\"\n", what, def);
+		save_report("save data: %s has no terminating zero, using \"%.4s\"\n", what, def);
 		memcpy(name, def, 4);
 	}
 }
 
+static const char *const save_action_names[SAVE_ACTIONS] = {
+	"up", "down", "left", "right", "brake left", "brake right", "thrust", "fire", "view",
+};
+
 static void save_validate(save_t *s) {
 	const save_t *d = &save_defaults;
+	char what[96];
 	save_check_fraction("sound effects volume", &s->sfx_volume, d->sfx_volume);
 	save_check_fraction("music volume", &s->music_volume, d->music_volume);
 	save_check_fraction("internal view roll", &s->internal_roll, d->internal_roll);
@@ -248,18 +290,24 @@ static void save_validate(save_t *s) {
 	save_check_int("screen shake", &s->screen_shake, d->screen_shake, 3);
 	for (int a = 0; a < SAVE_ACTIONS; a++) {
 		for (int k = 0; k < 2; k++) {
-			save_check_byte("button", &s->buttons[a][k], d->buttons[a][k], INPUT_BUTTON_MAX - 1);
+			snprintf(what, sizeof(what), "%s button of %s", k == 0 ? "keyboard" : "pad", save_action_names[a]);
+			save_check_byte(what, &s->buttons[a][k], d->buttons[a][k], INPUT_BUTTON_MAX - 1);
 		}
 	}
 	save_check_name("last name", s->highscores_name, d->highscores_name);
 	for (int b = 0; b < SAVE_HIGHSCORES_BLOCKS; b++) {
 		highscores_t *h = &save_block(s, b);
 		const highscores_t *hd = &save_block(&save_defaults, b);
+		int c = b / (SAVE_CIRCUITS * SAVE_TABS), n = b / SAVE_TABS % SAVE_CIRCUITS, t = b % SAVE_TABS;
+		const char *tab = t == 0 ? "time trial" : "race";
 		for (int i = 0; i < HIGHSCORES_ENTRIES; i++) {
-			save_check_name("highscore name", h->entries[i].name, hd->entries[i].name);
-			save_check_time("highscore time", &h->entries[i].time, hd->entries[i].time);
+			snprintf(what, sizeof(what), "highscore name %d of class %d circuit %d %s", i + 1, c, n, tab);
+			save_check_name(what, h->entries[i].name, hd->entries[i].name);
+			snprintf(what, sizeof(what), "highscore time %d of class %d circuit %d %s", i + 1, c, n, tab);
+			save_check_time(what, &h->entries[i].time, hd->entries[i].time);
 		}
-		save_check_time("lap record", &h->lap_record, hd->lap_record);
+		snprintf(what, sizeof(what), "lap record of class %d circuit %d %s", c, n, tab);
+		save_check_time(what, &h->lap_record, hd->lap_record);
 	}
 }
 

@@ -65,8 +65,10 @@ static int16_t sfx_clamp_s16(int64_t v) {
 void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 	uint32_t blocks = len / VAG_BLOCK_BYTES;
 	uint64_t sample_bytes = (uint64_t)blocks * VAG_BLOCK_SAMPLES * sizeof(int16_t);
-	if (sample_bytes > UINT32_MAX) {
-		die("Sound bank too large: %s", SFX_BANK_PATH);
+	// The samples and the tables that follow them must fit what is left
+	if (sample_bytes >= mem_room()) {
+		die("Sound bank too large: %s decodes to %llu bytes, more than the %u bytes of memory left", SFX_BANK_PATH,
+			(unsigned long long)sample_bytes, mem_room());
 	}
 	int16_t *samples = (int16_t *)mem_hunk_alloc((uint32_t)sample_bytes);
 
@@ -248,11 +250,21 @@ void sfx_node_place(sfx_t *node, const vec3_t *position, const vec3_t *velocity,
 		camera->position.z - position->z,
 	};
 	float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+	// A position or volume gone bad (not a number, infinite) leaves the node
+	// as it was rather than reaching the output
+	if (!isfinite(distance) || !isfinite(volume)) {
+		return;
+	}
 
 	float a = 1.0f - (distance - 512.0f) / 32256.0f;
 	float volume_target = a > 1.0f ? volume : a < 0.0f ? 0.0f : volume * a;
-	node->volume_target.store(volume_target);
-	node->pan_target.store(-sinf(camera->angles.y + atan2f(d.x, d.z)));
+	float pan_target = -sinf(camera->angles.y + atan2f(d.x, d.z));
+	if (isfinite(volume_target)) {
+		node->volume_target.store(volume_target);
+	}
+	if (isfinite(pan_target)) {
+		node->pan_target.store(pan_target);
+	}
 
 	// At the camera itself there is no direction to move along.
 	const vec3_t *w = &camera->real_velocity;
@@ -512,8 +524,18 @@ void sfx_mix(float *out, uint32_t count) {
 			if (source != voices[v].source) {
 				sfx_mix_voice_source(&voices[v], source);
 			}
-			float volume = node->volume_current.load(relaxed) * 0.999f + node->volume_target.load(relaxed) * 0.001f;
-			float pan = node->pan_current.load(relaxed) * 0.999f + node->pan_target.load(relaxed) * 0.001f;
+			// Targets are written from outside: one that is not a finite
+			// number is passed over and the node keeps its value
+			float volume = node->volume_current.load(relaxed);
+			float pan = node->pan_current.load(relaxed);
+			float volume_target = node->volume_target.load(relaxed);
+			float pan_target = node->pan_target.load(relaxed);
+			if (isfinite(volume_target)) {
+				volume = volume * 0.999f + volume_target * 0.001f;
+			}
+			if (isfinite(pan_target)) {
+				pan = pan * 0.999f + pan_target * 0.001f;
+			}
 			node->volume_current.store(volume, relaxed);
 			node->pan_current.store(pan, relaxed);
 

@@ -236,6 +236,12 @@ static circuits_palette_t circuits_palette_of(const circuits_design_t &d) {
 	p.foliage = env.foliage;
 	p.building = env.building;
 	p.night = env.night;
+	// An aurora shows only at night.
+	if (gen_scene_has_aurora(d.folder)) {
+		p.sky_top = {0.01, 0.02, 0.07};
+		p.sky_horizon = {0.05, 0.10, 0.20};
+		p.night = true;
+	}
 	p.ground_far = circuits_mix(p.ground, p.sky_horizon, 0.35);
 	return p;
 }
@@ -1285,6 +1291,7 @@ static void circuits_sky(const std::string &root, const circuits_design_t &d, co
 	circuits_object_t obj;
 	obj.folder = d.folder;
 	circuits_object_begin(obj, "sky", cv(0, 0, 0));
+	bool aurora = gen_scene_has_aurora(d.folder);
 	auto ring_colour = [&](double elevation) {
 		if (elevation < 0) {
 			return circuits_mix(pal.ground_far, circuits_shade(pal.ground, 0.6), circuits_clamp(-elevation / 30, 0, 1));
@@ -1310,6 +1317,23 @@ static void circuits_sky(const std::string &root, const circuits_design_t &d, co
 				p.uv[k][0] = (uint8_t)(k % 2 ? 31 : 0);
 				p.uv[k][1] = (uint8_t)(k < 2 ? 0 : 31);
 				circuits_colour(p.colours[k], c[k]);
+			}
+			// Under an aurora the high quads of the dome become triangle
+			// pairs, so that the aurora's curtains are the quads it animates.
+			if (aurora && q[0].y < -6000) {
+				prm_write_primitive_t t[2] = {p, p};
+				static const int corners[2][3] = {{0, 1, 2}, {1, 3, 2}};
+				for (int h = 0; h < 2; h++) {
+					t[h].type = 6;
+					for (int k = 0; k < 3; k++) {
+						int from = corners[h][k];
+						t[h].vertices[k] = p.vertices[from];
+						memcpy(t[h].uv[k], p.uv[from], 2);
+						memcpy(t[h].colours[k], p.colours[from], 4);
+					}
+					obj.o.primitives.push_back(t[h]);
+				}
+				continue;
 			}
 			obj.o.primitives.push_back(p);
 		}
@@ -1355,6 +1379,9 @@ static void circuits_sky(const std::string &root, const circuits_design_t &d, co
 		}
 		obj.o.primitives.push_back(p);
 	}
+	if (aurora) {
+		gen_scene_aurora(obj.o, 2);
+	}
 	if (pal.night) {
 		circuits_rng_t rng = {d.seed * 13 + 5};
 		for (int i = 0; i < 120; i++) {
@@ -1386,7 +1413,11 @@ static void circuits_sky(const std::string &root, const circuits_design_t &d, co
 			rock.at(x, y) = circuits_grain(circuits_rgb_t{0.85, 0.85, 0.85}, x, y, d.seed + 61, 0.5);
 		}
 	}
-	gen_put(root, std::string(d.folder) + "sky.cmp", cmp_write({circuits_tim(clouds), circuits_tim(rock)}));
+	std::vector<bytes_t> sky_textures = {circuits_tim(clouds), circuits_tim(rock)};
+	if (aurora) {
+		sky_textures.push_back(gen_scene_aurora_texture());
+	}
+	gen_put(root, std::string(d.folder) + "sky.cmp", cmp_write(sky_textures));
 }
 
 // Circuits ------------------------------------------------------------------------

@@ -24,10 +24,20 @@ void gen_ships(const std::string &root);
 // scenery and sky (circuits.cpp).
 void gen_circuits(const std::string &root);
 
+// The aurora of the circuit folders whose sky holds one (scene.cpp): its 80
+// curtain quads appended to the sky object with the given texture of the
+// sky's archive, and that texture.
+bool gen_scene_has_aurora(const std::string &folder);
+void gen_scene_aurora(prm_write_object_t &sky, uint16_t texture);
+bytes_t gen_scene_aurora_texture(void);
+
 // The fonts and UI icons, the main menu's pictures, circuit previews and
 // models, and the pilots' portraits (menus.cpp). Reads the circuits' track
 // files, so it runs after gen_circuits.
 void gen_menus(const std::string &root);
+// The HUD's speedometer dial, reticles and weapon icons (hud.cpp).
+void gen_hud(const std::string &root);
+
 // Every music track of both track tables and the intro track.
 void gen_music(const std::string &root);
 

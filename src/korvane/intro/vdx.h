@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #define VDX_BUFFER_DEFAULT_SIZE (256 * 1024)
 #define VDX_AUDIO_BLOCK_FRAMES 1152
@@ -35,6 +36,21 @@ typedef struct {
 	int16_t next;
 	int16_t value;
 } vdx_vlc_t;
+
+// A code table read several bits at once: `first` has an entry for every
+// value of the next `bits` bits, with the code's value and length; a length
+// of 0 means the code is longer, and its walk goes on in `tree` at the pair
+// `value`.
+typedef struct {
+	int16_t value;
+	uint8_t length;
+} vdx_vlc_entry_t;
+
+typedef struct {
+	const vdx_vlc_t *tree;
+	const vdx_vlc_entry_t *first;
+	uint32_t bits;
+} vdx_vlc_lookup_t;
 
 typedef struct vdx_input_t vdx_input_t;
 typedef void (*vdx_input_load_t)(vdx_input_t *input, void *user);
@@ -68,10 +84,84 @@ void vdx_input_align(vdx_input_t *input);
 bool vdx_input_peek_nonzero(vdx_input_t *input, int32_t count);
 int16_t vdx_input_read_vlc(vdx_input_t *input, const vdx_vlc_t *table);
 uint16_t vdx_input_read_vlc_unsigned(vdx_input_t *input, const vdx_vlc_t *table);
+
+static inline uint32_t vdx_input_bits_left(const vdx_input_t *input) {
+	return input->length * 8 - input->bit_index;
+}
+
+// The bits from bit `bit_index` of `bytes` to the end of an eight-byte
+// fetch (64 less `bit_index & 7` of them), most significant first, at the
+// top of the result.
+static inline uint64_t vdx_bits_peek64(const uint8_t *bytes, uint32_t bit_index) {
+	uint64_t word;
+	memcpy(&word, bytes + (bit_index >> 3), sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	word = __builtin_bswap64(word);
+#endif
+	return word << (bit_index & 7);
+}
+
+// The 32 bits at bit `bit_index` of `bytes`, most significant first.
+static inline uint32_t vdx_bits_peek32(const uint8_t *bytes, uint32_t bit_index) {
+	return (uint32_t)(vdx_bits_peek64(bytes, bit_index) >> 32);
+}
+
+// The next 32 bits at the read position; bits past what is stored are
+// undefined, so the caller uses only as many as vdx_input_bits_left() gives.
+// The store's spare bytes behind its capacity keep the fetch inside it.
+static inline uint32_t vdx_input_peek32(const vdx_input_t *input) {
+	return vdx_bits_peek32(input->bytes, input->bit_index);
+}
+
+// vdx_input_read_bits() for the stored bits without a call.
+static inline int32_t vdx_input_get_bits(vdx_input_t *input, int32_t count) {
+	if (count > 0 && vdx_input_bits_left(input) >= (uint32_t)count) {
+		uint32_t value = vdx_input_peek32(input) >> (32 - count);
+		input->bit_index += (uint32_t)count;
+		return (int32_t)value;
+	}
+	return vdx_input_read_bits(input, count);
+}
+
+// Goes on with a code walk at pair `index` of `tree` over the bits of `word`
+// (most significant first); `*used` counts the bits the code took in all. No
+// walk passes 32 bits.
+static inline uint16_t vdx_vlc_walk_word(const vdx_vlc_t *tree, int32_t index, uint32_t word, uint32_t *used) {
+	for (;;) {
+		const vdx_vlc_t *e = &tree[index + (word >> 31)];
+		word <<= 1;
+		(*used)++;
+		if (e->next <= 0 || *used >= 32) {
+			return (uint16_t)e->value;
+		}
+		index = e->next;
+	}
+}
+
+// Reads one code as vdx_input_read_vlc_unsigned() does with the lookup's
+// tree, several bits per step where 32 bits are stored.
+static inline uint16_t vdx_input_read_code(vdx_input_t *input, const vdx_vlc_lookup_t *lookup) {
+	if (vdx_input_bits_left(input) >= 32) {
+		uint32_t word = vdx_input_peek32(input);
+		vdx_vlc_entry_t e = lookup->first[word >> (32 - lookup->bits)];
+		uint32_t used = e.length;
+		uint16_t value = (uint16_t)e.value;
+		if (used == 0) {
+			used = lookup->bits;
+			value = vdx_vlc_walk_word(lookup->tree, e.value, word << lookup->bits, &used);
+		}
+		input->bit_index += used;
+		return value;
+	}
+	return vdx_input_read_vlc_unsigned(input, lookup->tree);
+}
 int32_t vdx_input_next_start_code(vdx_input_t *input);
 int32_t vdx_input_find_start_code(vdx_input_t *input, int32_t code);
 int32_t vdx_input_has_start_code(vdx_input_t *input, int32_t code);
 uint32_t vdx_input_write(vdx_input_t *input, const uint8_t *data, uint32_t count);
+// Bytes a write may add now without growing the store (read bytes count as
+// free while they may be dropped).
+uint32_t vdx_input_room(const vdx_input_t *input);
 void vdx_input_discard_read_bytes(vdx_input_t *input);
 void vdx_input_signal_end(vdx_input_t *input);
 void vdx_input_rewind(vdx_input_t *input);
@@ -92,6 +182,9 @@ typedef struct {
 	int32_t video_stream_count;
 	vdx_stream_packet_t current;
 	vdx_stream_packet_t pending;
+	// 1 once a pack header of another kind (MPEG-2) was met: the file is
+	// not a movie this player can read, and no later pack is looked at
+	int32_t has_refused;
 } vdx_demuxer_t;
 
 vdx_demuxer_t *vdx_demuxer_create(vdx_input_t *input);
@@ -148,10 +241,17 @@ typedef struct {
 	uint8_t intra_matrix[64];
 	uint8_t non_intra_matrix[64];
 	int32_t has_reference;
+	// 1 once the sequence header was refused (a size or frame rate code out
+	// of range, an MPEG-2 sequence, too short): the stream then has no
+	// sequence and is not read again
+	int32_t has_refused;
 } vdx_video_decoder_t;
 
 vdx_video_decoder_t *vdx_video_create(vdx_input_t *input);
 int32_t vdx_video_has_header(vdx_video_decoder_t *decoder);
+// Whether the decoder takes more of its stream: not once its sequence was
+// refused.
+bool vdx_video_is_reading(const vdx_video_decoder_t *decoder);
 vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *decoder);
 void vdx_video_rewind(vdx_video_decoder_t *decoder);
 
@@ -195,13 +295,30 @@ typedef struct {
 	float window[1024];
 	float v[2][1024];
 	float u[32];
+	// Bytes passed over before the first accepted header, and the headers
+	// of frames of other kinds (layer I or III, the half rates of MPEG-2)
+	// met meanwhile: past VDX_AUDIO_SEARCH_MAX bytes, or at
+	// VDX_AUDIO_OTHER_HEADERS_MAX such headers, the stream is taken as one
+	// this decoder cannot read and has_refused is set. Until then it pulls
+	// packets for its search, and the other stream's input fills meanwhile,
+	// so a stream of other frames is given up after a few of them.
+	uint32_t bytes_searched;
+	int32_t other_headers;
+	int32_t has_refused;
 } vdx_audio_decoder_t;
+
+#define VDX_AUDIO_SEARCH_MAX (32 * 1024)
+#define VDX_AUDIO_OTHER_HEADERS_MAX 4
 
 vdx_audio_decoder_t *vdx_audio_create(vdx_input_t *input);
 vdx_audio_block_t *vdx_audio_decode_block(vdx_audio_decoder_t *decoder);
 int32_t vdx_audio_samplerate(vdx_audio_decoder_t *decoder);
+bool vdx_audio_is_reading(const vdx_audio_decoder_t *decoder);
 void vdx_audio_rewind(vdx_audio_decoder_t *decoder);
-// Requantises one code list of a class with a scale-factor index (3 codes).
+// Requantises one code list of a class with a scale-factor index (3 codes),
+// as the standard does: the value (2 code - levels + 1) / levels times the
+// scale factor, in units of 2^-VDX_AUDIO_SAMPLE_BITS.
+#define VDX_AUDIO_SAMPLE_BITS 22
 void vdx_audio_requantize(const vdx_quant_class_t *q, int32_t scale_index, const int32_t *codes, int32_t *out);
 
 typedef struct vdx_player_t vdx_player_t;
@@ -256,6 +373,30 @@ extern const vdx_vlc_t *const vdx_vlc_motion;
 extern const vdx_vlc_t *const vdx_vlc_dc_size_luma;
 extern const vdx_vlc_t *const vdx_vlc_dc_size_chroma;
 extern const vdx_vlc_t *const vdx_vlc_coefficient;
+// The same codes, read several bits at once.
+extern const vdx_vlc_lookup_t vdx_lookup_address_increment;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_i;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_p;
+extern const vdx_vlc_lookup_t vdx_lookup_macroblock_type_b;
+extern const vdx_vlc_lookup_t vdx_lookup_coded_block_pattern;
+extern const vdx_vlc_lookup_t vdx_lookup_motion;
+extern const vdx_vlc_lookup_t vdx_lookup_dc_size_luma;
+extern const vdx_vlc_lookup_t vdx_lookup_dc_size_chroma;
+extern const vdx_vlc_lookup_t vdx_lookup_coefficient;
+// The coefficient codes of a block after its first coefficient, with their
+// sign bit, read at once from the next VDX_COEFFICIENT_BITS bits: the run,
+// the signed level and the bits taken, or the end of the block (run
+// VDX_COEFFICIENT_END). A length of 0 leaves the code to the tree (escapes,
+// longer codes, unused patterns).
+typedef struct {
+	int16_t level;
+	uint8_t run;
+	uint8_t length;
+} vdx_coefficient_entry_t;
+
+#define VDX_COEFFICIENT_BITS 12
+#define VDX_COEFFICIENT_END 0xff
+extern const vdx_coefficient_entry_t *const vdx_coefficient_next;
 extern const uint8_t vdx_zigzag[64];
 extern const uint8_t vdx_default_intra_matrix[64];
 

@@ -131,8 +131,9 @@ static constexpr int32_t vdx_synthesis_window[512] = {
 	2, 2, 1, 1, 1, 1, 1, 1,
 };
 
-// Matrixing cos((16 + i)(2k + 1)pi/64), with the factor -2 that undoes the
-// requantiser's sign and the half scale of the window and output divisor.
+// Matrixing cos((16 + i)(2k + 1)pi/64), times the factor that turns the
+// requantised samples (2^-VDX_AUDIO_SAMPLE_BITS units) into the scale of
+// the window (D x 32768) and the output divisor 32767 x 65536.
 static float vdx_matrix[64][32];
 static bool vdx_matrix_ready;
 
@@ -140,9 +141,10 @@ static void vdx_audio_init_matrix(void) {
 	if (vdx_matrix_ready) {
 		return;
 	}
+	double unit = 2147418112.0 / 32768.0 / (double)(1 << VDX_AUDIO_SAMPLE_BITS);
 	for (int i = 0; i < 64; i++) {
 		for (int k = 0; k < 32; k++) {
-			vdx_matrix[i][k] = (float)(-2.0 * cos((16 + i) * (2 * k + 1) * M_PI / 64.0));
+			vdx_matrix[i][k] = (float)(unit * cos((16 + i) * (2 * k + 1) * M_PI / 64.0));
 		}
 	}
 	vdx_matrix_ready = true;
@@ -160,6 +162,7 @@ vdx_audio_decoder_t *vdx_audio_create(vdx_input_t *input) {
 	d->input = input;
 	d->samplerate_index = 3;
 	d->block.count = VDX_AUDIO_BLOCK_FRAMES;
+	// D x 32768 from the table's units of 2^-16
 	for (int i = 0; i < 512; i++) {
 		d->window[i] = d->window[i + 512] = (float)vdx_synthesis_window[i] * 0.5f;
 	}
@@ -176,30 +179,68 @@ void vdx_audio_rewind(vdx_audio_decoder_t *d) {
 	d->next_frame_size = 0;
 }
 
-// Looks for 0xFF followed by 1111110x among the stored bytes.
-static int32_t vdx_audio_resync(vdx_input_t *in) {
-	uint32_t i = in->bit_index >> 3;
+// Looks for 0xFF followed by 1111110x among the stored bytes; *passed
+// counts the bytes passed over.
+// Whether the version and layer bits after a sync word name frames of
+// another kind than MPEG-1 layer II (not the reserved values).
+static bool vdx_audio_is_other_kind(int32_t version, int32_t layer) {
+	return version != 1 && layer != 0 && !(version == 3 && layer == 2);
+}
+
+// Passes over bytes to the next MPEG-1 layer II sync; the headers of other
+// kinds passed over on the way are counted in `*others`.
+static int32_t vdx_audio_resync(vdx_input_t *in, uint32_t *passed, int32_t *others) {
+	uint32_t start = in->bit_index >> 3;
+	uint32_t i = start;
 	while (i + 1 < in->length) {
 		if (in->bytes[i] == 0xff && (in->bytes[i + 1] & 0xfe) == 0xfc) {
 			in->bit_index = i * 8 + 11;
+			*passed += i - start;
 			return 1;
+		}
+		if (in->bytes[i] == 0xff && (in->bytes[i + 1] & 0xe0) == 0xe0 &&
+			vdx_audio_is_other_kind((in->bytes[i + 1] >> 3) & 3, (in->bytes[i + 1] >> 1) & 3)) {
+			(*others)++;
 		}
 		i++;
 	}
+	*passed += in->length > start ? in->length - start : 0;
 	in->bit_index = in->length * 8;
 	return 0;
 }
 
+static int32_t vdx_audio_read_header(vdx_audio_decoder_t *d, uint32_t *passed);
+
 static int32_t vdx_audio_decode_header(vdx_audio_decoder_t *d) {
 	vdx_input_t *in = d->input;
-	vdx_input_skip_bytes(in, 0);
-	if (vdx_input_read_bits(in, 11) != 0x7ff && !vdx_audio_resync(in)) {
+	uint32_t passed = (uint32_t)vdx_input_skip_bytes(in, 0);
+	int32_t size = vdx_audio_read_header(d, &passed);
+	if (size == 0 && !d->has_header) {
+		// Before the first frame: a stream of other frames (layer I, the
+		// half rates of MPEG-2) never gives one, and is given up
+		d->bytes_searched += passed + 4;
+		if (d->bytes_searched > VDX_AUDIO_SEARCH_MAX || d->other_headers >= VDX_AUDIO_OTHER_HEADERS_MAX) {
+			d->has_refused = 1;
+		}
+	}
+	return size;
+}
+
+static int32_t vdx_audio_read_header(vdx_audio_decoder_t *d, uint32_t *passed) {
+	vdx_input_t *in = d->input;
+	// Frames of other kinds count only before the first frame of this kind
+	int32_t others_after_first = 0;
+	int32_t *others = d->has_header ? &others_after_first : &d->other_headers;
+	if (vdx_input_read_bits(in, 11) != 0x7ff && !vdx_audio_resync(in, passed, others)) {
 		return 0;
 	}
 	int32_t version = vdx_input_read_bits(in, 2);
 	int32_t layer = vdx_input_read_bits(in, 2);
 	int32_t has_crc = !vdx_input_read_bits(in, 1);
 	if (version != 3 || layer != 2) {
+		if (vdx_audio_is_other_kind(version, layer)) {
+			(*others)++;
+		}
 		return 0;
 	}
 	int32_t bitrate = vdx_input_read_bits(in, 4);
@@ -281,13 +322,16 @@ void vdx_audio_requantize(const vdx_quant_class_t *q, int32_t scale_index, const
 		out[0] = out[1] = out[2] = 0;
 		return;
 	}
+	// scale factor 2^(1 - index / 3) with 24 fraction bits
 	int32_t shift = scale_index / 3;
-	int32_t scale = (vdx_scale_bases[scale_index % 3] + ((1 << shift) >> 1)) >> shift;
-	int32_t step = 65536 / (q->levels + 1);
-	int32_t mid = ((q->levels + 1) >> 1) - 1;
+	int64_t scale = ((int64_t)vdx_scale_bases[scale_index % 3] + ((1 << shift) >> 1)) >> shift;
+	int64_t levels = q->levels;
+	int64_t half = (int64_t)levels * ((int64_t)1 << (24 - VDX_AUDIO_SAMPLE_BITS)) / 2;
 	for (int i = 0; i < 3; i++) {
-		int32_t x = (mid - codes[i]) * step;
-		out[i] = (x * (scale >> 12) + ((x * (scale & 4095) + 2048) >> 12)) >> 12;
+		// (2c - L + 1) / L x scale, rounded to the nearest unit
+		int64_t x = (2 * (int64_t)codes[i] - levels + 1) * scale;
+		int64_t unit = levels << (24 - VDX_AUDIO_SAMPLE_BITS);
+		out[i] = (int32_t)(x >= 0 ? (x + half) / unit : -((-x + half) / unit));
 	}
 }
 
@@ -414,7 +458,14 @@ static void vdx_audio_decode_frame(vdx_audio_decoder_t *d) {
 	vdx_input_align(in);
 }
 
+bool vdx_audio_is_reading(const vdx_audio_decoder_t *d) {
+	return !d->has_refused;
+}
+
 vdx_audio_block_t *vdx_audio_decode_block(vdx_audio_decoder_t *d) {
+	if (d->has_refused) {
+		return nullptr;
+	}
 	if (d->next_frame_size == 0) {
 		if (!vdx_input_has(d->input, 48)) {
 			return nullptr;

@@ -22,6 +22,7 @@ static int32_t vdx_demuxer_read_pack_header(vdx_demuxer_t *demuxer) {
 	}
 	demuxer->start_code = -1;
 	if (vdx_input_read_bits(in, 4) != 0x2) {
+		demuxer->has_refused = 1;
 		return 0;
 	}
 	vdx_input_skip(in, 3 + 1 + 15 + 1 + 15 + 1);
@@ -53,6 +54,9 @@ static int32_t vdx_demuxer_read_system_header(vdx_demuxer_t *demuxer) {
 int32_t vdx_demuxer_read_headers(vdx_demuxer_t *demuxer) {
 	if (demuxer->has_headers) {
 		return 1;
+	}
+	if (demuxer->has_refused) {
+		return 0;
 	}
 	if (!demuxer->has_pack_header && !vdx_demuxer_read_pack_header(demuxer)) {
 		return 0;

@@ -46,32 +46,20 @@ vdx_input_t *vdx_input_ring(uint32_t capacity) {
 	return vdx_input_alloc(capacity, VDX_INPUT_RING);
 }
 
-static inline uint32_t vdx_input_available(const vdx_input_t *input) {
-	return input->length * 8 - input->bit_index;
-}
-
 bool vdx_input_has(vdx_input_t *input, uint32_t count) {
-	if (vdx_input_available(input) >= count) {
+	if (vdx_input_bits_left(input) >= count) {
 		return true;
 	}
 	if (input->load) {
 		input->load(input, input->load_user);
 	}
-	if (vdx_input_available(input) >= count) {
+	if (vdx_input_bits_left(input) >= count) {
 		return true;
 	}
 	if (input->total_size != 0 && input->total_size == input->length) {
 		input->has_ended = 1;
 	}
 	return false;
-}
-
-// The next 32 bits at the read position, most significant first; the caller
-// has made sure that at least as many as it uses are stored.
-static inline uint32_t vdx_input_peek32(const vdx_input_t *input) {
-	const uint8_t *p = input->bytes + (input->bit_index >> 3);
-	uint64_t word = ((uint64_t)get_u32_be(p) << 8) | p[4];
-	return (uint32_t)(word >> (8 - (input->bit_index & 7)));
 }
 
 int32_t vdx_input_read_bits(vdx_input_t *input, int32_t count) {
@@ -103,31 +91,32 @@ int32_t vdx_input_skip_bytes(vdx_input_t *input, uint8_t value) {
 	return skipped;
 }
 
+// Bits missing at the end of the data count as zero padding: what is left
+// of the stream tells alone.
 bool vdx_input_peek_nonzero(vdx_input_t *input, int32_t count) {
-	if (!vdx_input_has(input, (uint32_t)count)) {
+	if (count <= 0) {
 		return false;
+	}
+	if (!vdx_input_has(input, (uint32_t)count)) {
+		uint32_t left = vdx_input_bits_left(input);
+		if (left == 0) {
+			return false;
+		}
+		return (vdx_input_peek32(input) >> (32 - left)) != 0;
 	}
 	uint32_t value = vdx_input_peek32(input) >> (32 - count);
 	return value != 0;
 }
 
 static inline uint16_t vdx_input_walk_vlc(vdx_input_t *input, const vdx_vlc_t *table) {
-	int32_t index = 0;
-	if (vdx_input_available(input) >= 32) {
+	if (vdx_input_bits_left(input) >= 32) {
 		// Every code is shorter than 32 bits: walk a peeked word
-		uint32_t word = vdx_input_peek32(input);
 		uint32_t used = 0;
-		for (;;) {
-			const vdx_vlc_t *e = &table[index + (word >> 31)];
-			word <<= 1;
-			used++;
-			if (e->next <= 0 || used >= 32) {
-				input->bit_index += used;
-				return (uint16_t)e->value;
-			}
-			index = e->next;
-		}
+		uint16_t value = vdx_vlc_walk_word(table, 0, vdx_input_peek32(input), &used);
+		input->bit_index += used;
+		return value;
 	}
+	int32_t index = 0;
 	for (;;) {
 		int32_t bit = vdx_input_read_bits(input, 1);
 		const vdx_vlc_t *e = &table[index + bit];
@@ -206,6 +195,15 @@ uint32_t vdx_input_write(vdx_input_t *input, const uint8_t *data, uint32_t count
 	input->length += count;
 	input->has_ended = 0;
 	return count;
+}
+
+uint32_t vdx_input_room(const vdx_input_t *input) {
+	uint32_t kept = input->length;
+	if (input->discard_read_bytes) {
+		uint32_t read = input->bit_index >> 3;
+		kept -= read < kept ? read : kept;
+	}
+	return input->capacity - kept;
 }
 
 void vdx_input_discard_read_bytes(vdx_input_t *input) {

@@ -1,6 +1,7 @@
 #include "korvane/intro/vdx.h"
 
 #include "mem.h"
+#include "port/dos.h"
 
 static void vdx_player_load_video(vdx_input_t *input, void *user) {
 	(void)input;
@@ -14,6 +15,18 @@ static void vdx_player_load_audio(vdx_input_t *input, void *user) {
 	vdx_player_pull_packets(player, player->audio_packet_type);
 }
 
+// A packet goes into its stream's input only while that stream's decoder
+// reads (while it is being made it reads its first header) and the input
+// has room for it; otherwise it is dropped, so that a stream nobody reads
+// never fills its input while the other stream is fed.
+static bool vdx_player_store(vdx_input_t *input, bool reading, const vdx_stream_packet_t *packet) {
+	if (!reading || vdx_input_room(input) < (uint32_t)packet->length) {
+		return false;
+	}
+	vdx_input_write(input, packet->data, (uint32_t)packet->length);
+	return true;
+}
+
 void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
 	for (;;) {
 		vdx_stream_packet_t *packet = vdx_demuxer_next_packet(player->demuxer);
@@ -21,12 +34,16 @@ void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
 			break;
 		}
 		if (packet->type == player->video_packet_type && player->video_input) {
-			vdx_input_write(player->video_input, packet->data, (uint32_t)packet->length);
+			vdx_video_decoder_t *d = player->video_decoder;
+			vdx_player_store(player->video_input, !d || vdx_video_is_reading(d), packet);
 		} else if (packet->type == player->audio_packet_type && player->audio_input) {
-			vdx_input_write(player->audio_input, packet->data, (uint32_t)packet->length);
+			vdx_audio_decoder_t *d = player->audio_decoder;
+			vdx_player_store(player->audio_input, !d || vdx_audio_is_reading(d), packet);
 		} else {
 			continue;
 		}
+		// Also when it could not be stored: the reader then goes on with
+		// what it has instead of the file being read through for it
 		if (packet->type == wanted_type) {
 			return;
 		}
@@ -48,7 +65,9 @@ const char *vdx_player_source(void) {
 }
 
 vdx_player_t *vdx_open_file(const char *path) {
-	FILE *file = fopen(path, "rb");
+	// Regular files only: a FIFO or directory in the movie's place is no
+	// movie, and opening it never blocks
+	FILE *file = dos_fopen(path, "rb");
 	if (!file) {
 		return nullptr;
 	}
@@ -101,8 +120,9 @@ int32_t vdx_player_init_decoders(vdx_player_t *player) {
 	}
 	vdx_demuxer_t *demuxer = player->demuxer;
 	if (!vdx_demuxer_read_headers(demuxer)) {
-		// A file with no MPEG-1 headers at all can never play: end it
-		if (vdx_demuxer_has_ended(demuxer)) {
+		// A file with no MPEG-1 headers at all can never play: end it, at
+		// the first pack of another kind or at the end of the file
+		if (demuxer->has_refused || vdx_demuxer_has_ended(demuxer)) {
 			player->has_ended = 1;
 		}
 		return 0;

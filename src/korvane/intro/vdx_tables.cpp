@@ -339,19 +339,98 @@ static constexpr vdx_vlc_code_t codes_coefficient[] = {
 	{"000001", (int16_t)0xffff},
 };
 
-#define VDX_VLC_TREE(name, codes) \
-	static constexpr vdx_vlc_tree_t tree_##name = vdx_vlc_build(codes, sizeof(codes) / sizeof(codes[0])); \
-	const vdx_vlc_t *const vdx_vlc_##name = tree_##name.e
+// The first `bits` bits of every code at once: each value of them walks the
+// tree as far as they reach, so that a lookup takes the bits, and reads the
+// value, that the walk bit by bit would.
+template <uint32_t bits>
+struct vdx_vlc_first_t {
+	vdx_vlc_entry_t e[1u << bits];
+};
 
-VDX_VLC_TREE(address_increment, codes_address_increment);
-VDX_VLC_TREE(macroblock_type_i, codes_macroblock_type_i);
-VDX_VLC_TREE(macroblock_type_p, codes_macroblock_type_p);
-VDX_VLC_TREE(macroblock_type_b, codes_macroblock_type_b);
-VDX_VLC_TREE(coded_block_pattern, codes_coded_block_pattern);
-VDX_VLC_TREE(motion, codes_motion);
-VDX_VLC_TREE(dc_size_luma, codes_dc_size_luma);
-VDX_VLC_TREE(dc_size_chroma, codes_dc_size_chroma);
-VDX_VLC_TREE(coefficient, codes_coefficient);
+template <uint32_t bits>
+static constexpr vdx_vlc_first_t<bits> vdx_vlc_first(const vdx_vlc_tree_t &tree) {
+	vdx_vlc_first_t<bits> first = {};
+	for (uint32_t prefix = 0; prefix < (1u << bits); prefix++) {
+		int32_t index = 0;
+		first.e[prefix] = {0, 0};
+		for (uint32_t depth = 0; depth < bits; depth++) {
+			const vdx_vlc_t &e = tree.e[index + ((prefix >> (bits - 1 - depth)) & 1)];
+			if (e.next <= 0) {
+				first.e[prefix] = {e.value, (uint8_t)(depth + 1)};
+				break;
+			}
+			index = e.next;
+			first.e[prefix].value = (int16_t)index;
+		}
+	}
+	return first;
+}
+
+// `bits` is the longest code of each table but the coefficients', whose
+// rare long codes go on in the tree.
+#define VDX_VLC_TREE(name, codes, bits) \
+	static constexpr vdx_vlc_tree_t tree_##name = vdx_vlc_build(codes, sizeof(codes) / sizeof(codes[0])); \
+	const vdx_vlc_t *const vdx_vlc_##name = tree_##name.e; \
+	static constexpr vdx_vlc_first_t<bits> first_##name = vdx_vlc_first<bits>(tree_##name); \
+	const vdx_vlc_lookup_t vdx_lookup_##name = {tree_##name.e, first_##name.e, bits}
+
+VDX_VLC_TREE(address_increment, codes_address_increment, 11);
+VDX_VLC_TREE(macroblock_type_i, codes_macroblock_type_i, 2);
+VDX_VLC_TREE(macroblock_type_p, codes_macroblock_type_p, 6);
+VDX_VLC_TREE(macroblock_type_b, codes_macroblock_type_b, 6);
+VDX_VLC_TREE(coded_block_pattern, codes_coded_block_pattern, 9);
+VDX_VLC_TREE(motion, codes_motion, 11);
+VDX_VLC_TREE(dc_size_luma, codes_dc_size_luma, 7);
+VDX_VLC_TREE(dc_size_chroma, codes_dc_size_chroma, 8);
+VDX_VLC_TREE(coefficient, codes_coefficient, 11);
+
+typedef struct {
+	vdx_coefficient_entry_t e[1u << VDX_COEFFICIENT_BITS];
+} vdx_coefficient_table_t;
+
+// Walks the coefficient tree over every pattern of the table's bits; a code
+// and its sign that fit are entered, "10" as the end of the block and "11"
+// as run 0, level 1 (the code "1" after the first coefficient).
+static constexpr vdx_coefficient_table_t vdx_coefficient_table(const vdx_vlc_tree_t &tree) {
+	vdx_coefficient_table_t table = {};
+	for (uint32_t prefix = 0; prefix < (1u << VDX_COEFFICIENT_BITS); prefix++) {
+		auto bit = [prefix](uint32_t at) { return (int32_t)((prefix >> (VDX_COEFFICIENT_BITS - 1 - at)) & 1); };
+		table.e[prefix] = {0, 0, 0};
+		int32_t index = 0;
+		uint32_t length = 0;
+		int16_t value = 0;
+		bool ended = false;
+		while (length < VDX_COEFFICIENT_BITS) {
+			const vdx_vlc_t &e = tree.e[index + bit(length)];
+			length++;
+			if (e.next <= 0) {
+				value = e.value;
+				ended = true;
+				break;
+			}
+			index = e.next;
+		}
+		if (!ended || value == 0 || value == (int16_t)0xffff) {
+			continue;
+		}
+		if (value == 1) {
+			if (!bit(length)) {
+				table.e[prefix] = {0, VDX_COEFFICIENT_END, (uint8_t)(length + 1)};
+				continue;
+			}
+			length++;
+		}
+		if (length + 1 > VDX_COEFFICIENT_BITS) {
+			continue;
+		}
+		int16_t level = (int16_t)(value & 0xff);
+		table.e[prefix] = {(int16_t)(bit(length) ? -level : level), (uint8_t)((uint16_t)value >> 8), (uint8_t)(length + 1)};
+	}
+	return table;
+}
+
+static constexpr vdx_coefficient_table_t coefficient_next = vdx_coefficient_table(tree_coefficient);
+const vdx_coefficient_entry_t *const vdx_coefficient_next = coefficient_next.e;
 
 const uint8_t vdx_zigzag[64] = {
 	0, 1, 8, 16, 9, 2, 3, 10,

@@ -21,6 +21,19 @@
 
 // The longest sequence header: both matrices present.
 #define VDX_SEQUENCE_HEADER_BITS 1088
+// The shortest: neither matrix.
+#define VDX_SEQUENCE_HEADER_BITS_MIN 64
+
+// The block decoder (coefficients, IDCT, results) is also built for AVX2,
+// which takes twice the samples per step, and that build is the one called
+// on a processor that has it; the arithmetic is the same.
+#if defined(__x86_64__) && defined(__linux__)
+#define VDX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VDX_WIDE_VECTORS
+#endif
+// What those loops call is built into each of them.
+#define VDX_INLINE __attribute__((always_inline)) static inline
 
 static constexpr double vdx_frame_rates[16] = {
 	0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0,
@@ -47,9 +60,22 @@ static void vdx_video_init_frame(vdx_video_decoder_t *d, vdx_video_frame_t *fram
 	frame->cb = {(uint32_t)d->chroma_width, (uint32_t)d->chroma_height, base + luma + chroma};
 }
 
+// The next start code without moving the read position.
+static int32_t vdx_video_peek_start_code(vdx_input_t *in) {
+	uint32_t previous_index = in->bit_index;
+	int32_t previous_discard = in->discard_read_bytes;
+	in->discard_read_bytes = 0;
+	int32_t code = vdx_input_next_start_code(in);
+	in->bit_index = previous_index;
+	in->discard_read_bytes = previous_discard;
+	return code;
+}
+
 static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 	vdx_input_t *in = d->input;
-	if (!vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS)) {
+	// The header is as long as the matrices it carries: a short stream's
+	// header needs only its own bits
+	if (!vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS) && !vdx_input_has(in, VDX_SEQUENCE_HEADER_BITS_MIN)) {
 		return 0;
 	}
 	int32_t width = vdx_input_read_bits(in, 12);
@@ -58,9 +84,16 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 		return 0;
 	}
 	vdx_input_skip(in, 4);
-	d->frame_rate = vdx_frame_rates[vdx_input_read_bits(in, 4)];
+	double frame_rate = vdx_frame_rates[vdx_input_read_bits(in, 4)];
+	if (frame_rate == 0) {
+		// No clock to show the pictures by
+		return 0;
+	}
 	vdx_input_skip(in, 18 + 1 + 10 + 1);
 	if (vdx_input_read_bits(in, 1)) {
+		if (!vdx_input_has(in, 64 * 8 + 1)) {
+			return 0;
+		}
 		for (int i = 0; i < 64; i++) {
 			d->intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
 		}
@@ -68,11 +101,20 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 		memcpy(d->intra_matrix, vdx_default_intra_matrix, 64);
 	}
 	if (vdx_input_read_bits(in, 1)) {
+		if (!vdx_input_has(in, 64 * 8)) {
+			return 0;
+		}
 		for (int i = 0; i < 64; i++) {
 			d->non_intra_matrix[vdx_zigzag[i]] = (uint8_t)vdx_input_read_bits(in, 8);
 		}
 	} else {
 		memset(d->non_intra_matrix, 16, 64);
+	}
+
+	// An MPEG-2 sequence follows its header with an extension at once; its
+	// pictures are not MPEG-1 pictures
+	if (vdx_video_peek_start_code(in) == VDX_START_EXTENSION) {
+		return 0;
 	}
 
 	int32_t mb_width = (width + 15) / 16;
@@ -96,6 +138,7 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 	vdx_video_init_frame(d, &d->current, d->picture_memory);
 	vdx_video_init_frame(d, &d->forward, d->picture_memory + frame_bytes);
 	vdx_video_init_frame(d, &d->backward, d->picture_memory + 2 * frame_bytes);
+	d->frame_rate = frame_rate;
 	d->has_sequence_header = 1;
 	return 1;
 }
@@ -103,24 +146,30 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 vdx_video_decoder_t *vdx_video_create(vdx_input_t *input) {
 	vdx_video_decoder_t *d = (vdx_video_decoder_t *)mem_hunk_alloc_aligned(sizeof(vdx_video_decoder_t));
 	d->input = input;
-	d->start_code = vdx_input_find_start_code(input, VDX_START_SEQUENCE);
-	if (d->start_code != -1) {
-		vdx_video_decode_sequence_header(d);
-	}
+	vdx_video_has_header(d);
 	return d;
 }
 
+// A refused header is not read again from the bytes behind it: the stream
+// has no sequence from then on.
 int32_t vdx_video_has_header(vdx_video_decoder_t *d) {
-	if (!d->has_sequence_header) {
+	if (!d->has_sequence_header && !d->has_refused) {
 		if (d->start_code != VDX_START_SEQUENCE) {
 			d->start_code = vdx_input_find_start_code(d->input, VDX_START_SEQUENCE);
 		}
 		if (d->start_code == -1) {
 			return 0;
 		}
-		vdx_video_decode_sequence_header(d);
+		d->start_code = -1;
+		if (!vdx_video_decode_sequence_header(d)) {
+			d->has_refused = 1;
+		}
 	}
 	return d->has_sequence_header;
+}
+
+bool vdx_video_is_reading(const vdx_video_decoder_t *d) {
+	return !d->has_refused;
 }
 
 void vdx_video_rewind(vdx_video_decoder_t *d) {
@@ -132,28 +181,78 @@ void vdx_video_rewind(vdx_video_decoder_t *d) {
 }
 
 // Motion-compensated copy of one n x n block (n 16 or 8) at a half-sample
-// vector; `average` blends into what the destination holds.
-static inline void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
-	int32_t half_h, int32_t half_v, int32_t average) {
-	int32_t step = w - n;
-	int32_t mode = half_h | (half_v << 1) | (average << 2);
+// vector; `average` blends into what the destination holds. Each mode is a
+// loop of its own over whole rows, which the compiler does many samples at a
+// time.
+#define VDX_PREDICT_ROWS(expr)                       \
+	for (int32_t y = 0; y < n; y++, s += w, t += w) { \
+		for (int32_t x = 0; x < n; x++) {             \
+			t[x] = (uint8_t)(expr);                   \
+		}                                             \
+	}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_copy(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS(s[x]);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_right(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + 1] + 1) >> 1);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_down(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + w] + 1) >> 1);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_both(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_copy_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + s[x] + 1) >> 1);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_right_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + 1) >> 1) + 1) >> 1);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_down_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + w] + 1) >> 1) + 1) >> 1);
+}
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_both_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
+	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2) + 1) >> 1);
+}
+#undef VDX_PREDICT_ROWS
+
+template <int32_t n>
+VDX_INLINE void vdx_predict_mode(const uint8_t *src, uint8_t *dst, int32_t w, int32_t mode) {
 	switch (mode) {
-#define VDX_PREDICT_LOOP(expr)                              \
-	for (int32_t y = 0; y < n; y++, src += step, dst += step) { \
-		for (int32_t x = 0; x < n; x++, src++, dst++) {          \
-			*dst = (uint8_t)(expr);                             \
-		}                                                       \
-	}                                                           \
-	break
-	case 0: VDX_PREDICT_LOOP(src[0]);
-	case 1: VDX_PREDICT_LOOP((src[0] + src[1] + 1) >> 1);
-	case 2: VDX_PREDICT_LOOP((src[0] + src[w] + 1) >> 1);
-	case 3: VDX_PREDICT_LOOP((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2);
-	case 4: VDX_PREDICT_LOOP((dst[0] + src[0] + 1) >> 1);
-	case 5: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + 1) >> 1) + 1) >> 1);
-	case 6: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[w] + 1) >> 1) + 1) >> 1);
-	case 7: VDX_PREDICT_LOOP((dst[0] + ((src[0] + src[1] + src[w] + src[w + 1] + 2) >> 2) + 1) >> 1);
-#undef VDX_PREDICT_LOOP
+	case 0: vdx_predict_copy<n>(src, dst, w); break;
+	case 1: vdx_predict_right<n>(src, dst, w); break;
+	case 2: vdx_predict_down<n>(src, dst, w); break;
+	case 3: vdx_predict_both<n>(src, dst, w); break;
+	case 4: vdx_predict_copy_average<n>(src, dst, w); break;
+	case 5: vdx_predict_right_average<n>(src, dst, w); break;
+	case 6: vdx_predict_down_average<n>(src, dst, w); break;
+	default: vdx_predict_both_average<n>(src, dst, w); break;
+	}
+}
+
+static void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
+	int32_t half_h, int32_t half_v, int32_t average) {
+	int32_t mode = half_h | (half_v << 1) | (average << 2);
+	if (n == 16) {
+		vdx_predict_mode<16>(src, dst, w, mode);
+	} else {
+		vdx_predict_mode<8>(src, dst, w, mode);
 	}
 }
 
@@ -203,10 +302,10 @@ static void vdx_predict_macroblock(vdx_video_decoder_t *d) {
 
 static int32_t vdx_video_motion_component(vdx_video_decoder_t *d, int32_t r_size, int32_t m) {
 	int32_t f = 1 << r_size;
-	int32_t code = vdx_input_read_vlc(d->input, vdx_vlc_motion);
+	int32_t code = (int16_t)vdx_input_read_code(d->input, &vdx_lookup_motion);
 	int32_t delta = code;
 	if (code != 0 && f != 1) {
-		int32_t r = vdx_input_read_bits(d->input, r_size);
+		int32_t r = vdx_input_get_bits(d->input, r_size);
 		delta = (((code < 0 ? -code : code) - 1) << r_size) + r + 1;
 		if (code < 0) {
 			delta = -delta;
@@ -237,9 +336,12 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 	}
 }
 
-static inline void vdx_idct_pass(int32_t *x, int32_t step, int32_t row_pass) {
-	int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
-	int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
+// One line of an IDCT pass, its values x0 to x7 written to x[i], x[8 + i],
+// ... x[56 + i]; `round` and `shift` scale the results (0 and 0 for the
+// first pass).
+template <int32_t round, int32_t shift>
+VDX_INLINE void vdx_idct_line(int32_t x0, int32_t x1, int32_t x2, int32_t x3, int32_t x4, int32_t x5, int32_t x6,
+	int32_t x7, int32_t *__restrict x, int32_t i) {
 	int32_t b1 = x4;
 	int32_t b3 = x2 + x6;
 	int32_t b4 = x5 - x3;
@@ -258,38 +360,180 @@ static inline void vdx_idct_pass(int32_t *x, int32_t step, int32_t row_pass) {
 	int32_t y5 = p1 - p2;
 	int32_t y6 = p3 - b3;
 	int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
-	int32_t r = row_pass ? 128 : 0;
-	int32_t s = row_pass ? 8 : 0;
-	x[0] = (b7 + y4 + r) >> s;
-	x[step] = (p4 + y3 + r) >> s;
-	x[2 * step] = (y5 - p0 + r) >> s;
-	x[3 * step] = (y6 - y7 + r) >> s;
-	x[4 * step] = (y6 + y7 + r) >> s;
-	x[5 * step] = (p0 + y5 + r) >> s;
-	x[6 * step] = (y3 - p4 + r) >> s;
-	x[7 * step] = (y4 - b7 + r) >> s;
+	x[i] = (b7 + y4 + round) >> shift;
+	x[8 + i] = (p4 + y3 + round) >> shift;
+	x[16 + i] = (y5 - p0 + round) >> shift;
+	x[24 + i] = (y6 - y7 + round) >> shift;
+	x[32 + i] = (y6 + y7 + round) >> shift;
+	x[40 + i] = (p0 + y5 + round) >> shift;
+	x[48 + i] = (y3 - p4 + round) >> shift;
+	x[56 + i] = (y4 - b7 + round) >> shift;
 }
 
-static void vdx_idct(int32_t *block) {
-	for (int i = 0; i < 8; i++) {
-		vdx_idct_pass(block + i, 8, 0);
-	}
-	for (int i = 0; i < 8; i++) {
-		vdx_idct_pass(block + i * 8, 1, 1);
+// The first pass over the eight columns at once (the same steps for every
+// column, so the compiler does them side by side), from the coefficients
+// into `to`; the coefficients are cleared for the next block meanwhile.
+VDX_INLINE void vdx_idct_columns(int32_t *__restrict from, int32_t *__restrict to) {
+	for (int32_t i = 0; i < 8; i++) {
+		int32_t x0 = from[i], x1 = from[8 + i], x2 = from[16 + i], x3 = from[24 + i];
+		int32_t x4 = from[32 + i], x5 = from[40 + i], x6 = from[48 + i], x7 = from[56 + i];
+		from[i] = from[8 + i] = from[16 + i] = from[24 + i] = 0;
+		from[32 + i] = from[40 + i] = from[48 + i] = from[56 + i] = 0;
+		vdx_idct_line<0, 0>(x0, x1, x2, x3, x4, x5, x6, x7, to, i);
 	}
 }
 
-static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
+// The second pass, with rounding, over the eight lines of `x` in place.
+VDX_INLINE void vdx_idct_rounded(int32_t *__restrict x) {
+	for (int32_t i = 0; i < 8; i++) {
+		vdx_idct_line<128, 8>(x[i], x[8 + i], x[16 + i], x[24 + i], x[32 + i], x[40 + i], x[48 + i], x[56 + i], x, i);
+	}
+}
+
+VDX_INLINE void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict from) {
+	for (int32_t y = 0; y < 8; y++) {
+		for (int32_t x = 0; x < 8; x++) {
+			to[x * 8 + y] = from[y * 8 + x];
+		}
+	}
+}
+
+// Columns first, then rows with rounding; the rows are done as columns of
+// the transposed block. The coefficients in `block` are read and cleared for
+// the next block; the result lands in `out`, row by row.
+VDX_INLINE void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
+	int32_t lines[64];
+	vdx_idct_columns(block, out);
+	vdx_transpose(lines, out);
+	vdx_idct_rounded(lines);
+	vdx_transpose(out, lines);
+}
+
+// The block's 64 results as bytes: one loop over all of them, which the
+// compiler does many at a time, then the rows into the picture.
+VDX_INLINE void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+	uint8_t out[64];
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = block[i];
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
+	}
+}
+
+// The same, added to the prediction the picture holds.
+VDX_INLINE void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
+	uint8_t out[64];
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(out + y * 8, dst + y * w, 8);
+	}
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = out[i] + block[i];
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
+	}
+}
+
+// One value added to every sample of the block's prediction.
+VDX_INLINE void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
+	uint8_t out[64];
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(out + y * 8, dst + y * w, 8);
+	}
+	for (int32_t i = 0; i < 64; i++) {
+		int32_t v = out[i] + value;
+		v = v < 0 ? 0 : v;
+		out[i] = (uint8_t)(v > 255 ? 255 : v);
+	}
+	for (int32_t y = 0; y < 8; y++) {
+		memcpy(dst + y * w, out + y * 8, 8);
+	}
+}
+
+// The next `count` bits of `word` after the `*used` already taken.
+VDX_INLINE int32_t vdx_word_take(uint32_t word, uint32_t *used, uint32_t count) {
+	int32_t value = (int32_t)((word << *used) >> (32 - count));
+	*used += count;
+	return value;
+}
+
+// One coefficient's run and level bit by bit, for the last bits of the data
+// (missing bits read as zero); 0 at the end of the block.
+static int32_t vdx_video_read_coefficient_slow(vdx_input_t *in, int32_t n, int32_t *run, int32_t *level) {
+	uint32_t value = vdx_input_read_vlc_unsigned(in, vdx_vlc_coefficient);
+	if (value == 1 && n > 0 && vdx_input_read_bits(in, 1) == 0) {
+		return 0;
+	}
+	if (value == VDX_COEFFICIENT_ESCAPE) {
+		*run = vdx_input_read_bits(in, 6);
+		*level = vdx_input_read_bits(in, 8);
+		if (*level == 0) {
+			*level = vdx_input_read_bits(in, 8);
+		} else if (*level == 128) {
+			*level = vdx_input_read_bits(in, 8) - 256;
+		} else if (*level > 128) {
+			*level -= 256;
+		}
+	} else {
+		*run = (int32_t)(value >> 8);
+		*level = (int32_t)(value & 0xff);
+		if (vdx_input_read_bits(in, 1)) {
+			*level = -*level;
+		}
+	}
+	return 1;
+}
+
+// The same from a word of the 32 bits at the read position, all stored:
+// the longest coefficient, an escape with a 16-bit level, takes 28. `*used`
+// gets the bits taken.
+VDX_INLINE int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *run, int32_t *level, uint32_t *used) {
+	vdx_vlc_entry_t e = vdx_lookup_coefficient.first[word >> (32 - vdx_lookup_coefficient.bits)];
+	uint32_t taken = e.length;
+	uint32_t value = (uint16_t)e.value;
+	if (taken == 0) {
+		taken = vdx_lookup_coefficient.bits;
+		value = vdx_vlc_walk_word(vdx_lookup_coefficient.tree, e.value, word << taken, &taken);
+	}
+	if (value == 1 && n > 0 && vdx_word_take(word, &taken, 1) == 0) {
+		*used = taken;
+		return 0;
+	}
+	if (value == VDX_COEFFICIENT_ESCAPE) {
+		*run = vdx_word_take(word, &taken, 6);
+		int32_t l = vdx_word_take(word, &taken, 8);
+		if (l == 0) {
+			l = vdx_word_take(word, &taken, 8);
+		} else if (l == 128) {
+			l = vdx_word_take(word, &taken, 8) - 256;
+		} else if (l > 128) {
+			l -= 256;
+		}
+		*level = l;
+	} else {
+		*run = (int32_t)(value >> 8);
+		*level = vdx_word_take(word, &taken, 1) ? -(int32_t)(value & 0xff) : (int32_t)(value & 0xff);
+	}
+	*used = taken;
+	return 1;
+}
+
+VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	vdx_input_t *in = d->input;
 	int32_t n = 0;
 	const uint8_t *matrix;
 	int32_t intra = d->macroblock_intra;
 	if (intra) {
 		int32_t plane = index < 4 ? 0 : index - 3;
-		int32_t size = vdx_input_read_vlc(in, index < 4 ? vdx_vlc_dc_size_luma : vdx_vlc_dc_size_chroma);
+		int32_t size = (int16_t)vdx_input_read_code(in, index < 4 ? &vdx_lookup_dc_size_luma : &vdx_lookup_dc_size_chroma);
 		int32_t dc = d->dc_predictor[plane];
 		if (size > 0) {
-			int32_t diff = vdx_input_read_bits(in, size);
+			int32_t diff = vdx_input_get_bits(in, size);
 			if (diff & (1 << (size - 1))) {
 				dc += diff;
 			} else {
@@ -305,32 +549,55 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	}
 
 	int32_t q = d->quantizer_scale;
+	// The read position stays in a register while 32 bits are stored, and
+	// the bits from it in `cache` (`cached` of them, most significant
+	// first), fetched eight bytes at a time; the last bits go through the
+	// input, which may move its bytes
+	const uint8_t *bytes = in->bytes;
+	uint32_t bit_index = in->bit_index;
+	uint32_t bit_end = in->length * 8;
+	uint64_t cache = 0;
+	uint32_t cached = 0;
 	for (;;) {
-		uint32_t value = vdx_input_read_vlc_unsigned(in, vdx_vlc_coefficient);
 		int32_t run, level;
-		if (value == 1 && n > 0 && vdx_input_read_bits(in, 1) == 0) {
-			break;
-		}
-		if (value == VDX_COEFFICIENT_ESCAPE) {
-			run = vdx_input_read_bits(in, 6);
-			level = vdx_input_read_bits(in, 8);
-			if (level == 0) {
-				level = vdx_input_read_bits(in, 8);
-			} else if (level == 128) {
-				level = vdx_input_read_bits(in, 8) - 256;
-			} else if (level > 128) {
-				level -= 256;
+		if (bit_end - bit_index >= 32) {
+			if (cached < 32) {
+				cache = vdx_bits_peek64(bytes, bit_index);
+				cached = 64 - (bit_index & 7);
+			}
+			// The common codes from one lookup; the first of a block (its
+			// "1" is not an end), escapes and long codes from the word
+			vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
+			uint32_t used = e.length;
+			int32_t more = 1;
+			if (used != 0 && n > 0) {
+				run = e.run;
+				level = e.level;
+				more = run != VDX_COEFFICIENT_END;
+			} else {
+				more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
+			}
+			bit_index += used;
+			cache <<= used;
+			cached -= used;
+			if (!more) {
+				break;
 			}
 		} else {
-			run = (int32_t)(value >> 8);
-			level = (int32_t)(value & 0xff);
-			if (vdx_input_read_bits(in, 1)) {
-				level = -level;
+			cached = 0;
+			in->bit_index = bit_index;
+			int32_t more = vdx_video_read_coefficient_slow(in, n, &run, &level);
+			bytes = in->bytes;
+			bit_index = in->bit_index;
+			bit_end = in->length * 8;
+			if (!more) {
+				break;
 			}
 		}
 		n += run;
 		if (n < 0 || n > 63) {
 			// Abandoned: the next block must start from an empty store
+			in->bit_index = bit_index;
 			memset(d->block, 0, sizeof(d->block));
 			return;
 		}
@@ -351,6 +618,7 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 		}
 		d->block[z] = level * vdx_premultiplier[z];
 	}
+	in->bit_index = bit_index;
 
 	uint8_t *dst;
 	int32_t w;
@@ -378,29 +646,17 @@ static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 				memset(dst, v, 8);
 			}
 		} else {
-			for (int y = 0; y < 8; y++, dst += w) {
-				for (int x = 0; x < 8; x++) {
-					dst[x] = vdx_clamp_u8(dst[x] + value);
-				}
-			}
+			vdx_block_add_dc(value, dst, w);
 		}
 		return;
 	}
-	vdx_idct(block);
+	int32_t rows[64];
+	vdx_idct(block, rows);
 	if (intra) {
-		for (int y = 0; y < 8; y++, dst += w, block += 8) {
-			for (int x = 0; x < 8; x++) {
-				dst[x] = vdx_clamp_u8(block[x]);
-			}
-		}
+		vdx_block_put(rows, dst, w);
 	} else {
-		for (int y = 0; y < 8; y++, dst += w, block += 8) {
-			for (int x = 0; x < 8; x++) {
-				dst[x] = vdx_clamp_u8(dst[x] + block[x]);
-			}
-		}
+		vdx_block_add(rows, dst, w);
 	}
-	memset(d->block, 0, sizeof(d->block));
 }
 
 static void vdx_video_set_position(vdx_video_decoder_t *d) {
@@ -412,7 +668,7 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 	vdx_input_t *in = d->input;
 	int32_t increment = 0;
 	for (;;) {
-		int32_t value = vdx_input_read_vlc(in, vdx_vlc_address_increment);
+		int32_t value = (int16_t)vdx_input_read_code(in, &vdx_lookup_address_increment);
 		if (value == VDX_ADDRESS_STUFFING) {
 			continue;
 		}
@@ -450,15 +706,15 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 	}
 	vdx_video_set_position(d);
 
-	static const vdx_vlc_t *const type_tables[4] = {
-		nullptr, vdx_vlc_macroblock_type_i, vdx_vlc_macroblock_type_p, vdx_vlc_macroblock_type_b};
-	int32_t type = vdx_input_read_vlc(in, type_tables[d->picture_type]);
+	static const vdx_vlc_lookup_t *const type_tables[4] = {
+		nullptr, &vdx_lookup_macroblock_type_i, &vdx_lookup_macroblock_type_p, &vdx_lookup_macroblock_type_b};
+	int32_t type = (int16_t)vdx_input_read_code(in, type_tables[d->picture_type]);
 	d->macroblock_type = type;
 	d->macroblock_intra = type & VDX_MB_INTRA;
 	d->motion_forward.is_set = (type & VDX_MB_FORWARD) != 0;
 	d->motion_backward.is_set = (type & VDX_MB_BACKWARD) != 0;
 	if (type & VDX_MB_QUANT) {
-		d->quantizer_scale = vdx_input_read_bits(in, 5);
+		d->quantizer_scale = vdx_input_get_bits(in, 5);
 	}
 	if (d->macroblock_intra) {
 		d->motion_forward.h = d->motion_forward.v = 0;
@@ -471,7 +727,7 @@ static void vdx_video_decode_macroblock(vdx_video_decoder_t *d) {
 
 	int32_t pattern;
 	if (type & VDX_MB_PATTERN) {
-		pattern = vdx_input_read_vlc(in, vdx_vlc_coded_block_pattern);
+		pattern = (int16_t)vdx_input_read_code(in, &vdx_lookup_coded_block_pattern);
 	} else {
 		pattern = d->macroblock_intra ? 0x3f : 0;
 	}
@@ -570,10 +826,12 @@ vdx_video_frame_t *vdx_video_decode_frame(vdx_video_decoder_t *d) {
 			}
 			return nullptr;
 		}
+		// What was read is dropped before the look-ahead, so the whole
+		// input is room for this picture
+		vdx_input_discard_read_bytes(in);
 		if (vdx_input_has_start_code(in, VDX_START_PICTURE) == -1 && !in->has_ended) {
 			return nullptr;
 		}
-		vdx_input_discard_read_bytes(in);
 		d->start_code = -1;
 		vdx_video_decode_picture(d);
 		if (d->picture_type == VDX_PICTURE_B) {
