@@ -3,6 +3,29 @@
 # Makes $dir, a fresh directory for a copy of the program, removed with the
 # program (if still running) when the script ends.
 
+# Each script runs on an X server of its own, so that end-to-end runs can
+# go side by side: the script starts one and runs itself again on it.
+if [ -z "${E2E_OWN_DISPLAY:-}" ]; then
+	e2e_display_file=$(mktemp)
+	Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$e2e_display_file" >/dev/null 2>&1 &
+	e2e_xvfb=$!
+	for _ in $(seq 1 200); do
+		[ -s "$e2e_display_file" ] && break
+		sleep 0.05
+	done
+	[ -s "$e2e_display_file" ] || { echo "$e2e_label: Xvfb did not start"; exit 1; }
+	# A script that rewrites its arguments keeps the given ones in e2e_args.
+	if [ -n "${e2e_args+set}" ]; then
+		set -- "${e2e_args[@]}"
+	fi
+	E2E_OWN_DISPLAY=1 DISPLAY=":$(cat "$e2e_display_file")" bash "$0" "$@"
+	e2e_rc=$?
+	kill "$e2e_xvfb" 2>/dev/null
+	wait "$e2e_xvfb" 2>/dev/null
+	rm -f "$e2e_display_file"
+	exit $e2e_rc
+fi
+
 dir=$(mktemp -d)
 # The gles programs keep their GL wrapper preferences there.
 export XDG_CONFIG_HOME="$dir/config"
@@ -23,6 +46,22 @@ fail() {
 	echo "--- program output"
 	cat "$dir/output.log" 2>/dev/null
 	exit 1
+}
+
+# Writes the generated data folder into $1: made once per build of the
+# generator, under a lock, and copied for each run.
+e2e_make_data() {
+	local mkdata="$build/korvane-mkdata"
+	local cache
+	cache="/tmp/korvane-e2e-data-$(stat -c '%Y-%s-%i' "$mkdata")" || return 1
+	(
+		flock 9
+		if [ ! -f "$cache/.done" ]; then
+			rm -rf "$cache"
+			mkdir -p "$cache" && "$mkdata" "$cache" >/dev/null 2>&1 && touch "$cache/.done"
+		fi
+	) 9>/tmp/korvane-e2e-data.lock || return 1
+	[ -f "$cache/.done" ] && cp -r "$cache"/* "$1"/
 }
 
 # Sets $launcher to the program's launcher window once it is there.
@@ -104,8 +143,9 @@ e2e_screen_mean() {
 }
 
 # Root mean square of the float samples SDL's disk audio driver wrote to $1.
+# With $2, only the first $2 bytes count.
 e2e_audio_rms() {
-	od -An -v -tf4 "$1" | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }'
+	head -c "${2:-$(stat -c %s "$1")}" "$1" | od -An -v -tf4 | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }'
 }
 
 # Seconds since $start (a date +%s.%N).
@@ -113,14 +153,15 @@ e2e_elapsed() {
 	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
 }
 
-# Waits for the screen to turn black within $1 seconds; $after is the last
-# mean brightness seen.
+# Waits for the screen to turn dark within $1 seconds (black, or the dark
+# edition-logo splash that follows the intro); $after is the last mean
+# brightness seen.
 e2e_wait_black() {
 	local until
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
 		after=$(e2e_screen_mean "$dir/after.png")
-		awk -v m="$after" 'BEGIN { exit !(m < 0.02) }' && return 0
+		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
 		sleep 0.1
 	done

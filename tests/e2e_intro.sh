@@ -16,7 +16,7 @@ e2e_label="e2e intro $name $mode"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 [ -f "$dir/korvane/intro.mpeg" ] || fail "no generated intro movie"
 movie_seconds=3
 if [ "$mode" = "select" ]; then
@@ -40,7 +40,7 @@ sleep 1.2
 playing=$(e2e_screen_mean "$shot")
 awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "no movie picture on the screen (mean $playing)"
 
-# The next scenes draw nothing yet: the screen turns black at the hand-over.
+# The dark edition-logo splash follows the movie's bright picture.
 if [ "$mode" = "select" ]; then
 	xdotool key --window "$window" x
 	e2e_wait_black 2 || fail "select did not end the movie (mean $after)"

@@ -15,7 +15,7 @@ e2e_label="e2e intro kinds $name"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 bars="-f lavfi -i testsrc2=size=160x120:rate=25"
 tones="-f lavfi -i aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100"
@@ -45,9 +45,12 @@ for kind in "${kinds[@]}"; do
 	playing=$(e2e_screen_mean "$shot")
 	awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "nothing of the movie on the screen (mean $playing)"
 
-	# The next scenes draw nothing yet: the screen turns black at the hand-over
+	# The dark edition-logo splash follows at the hand-over, with its music:
+	# the movie's sound is in the device's first seconds (float stereo at
+	# 44100 Hz), less a little for the start of the splash.
 	e2e_wait_black $((seconds + 8)) || fail "the movie did not end (mean $after)"
 	ended=$(e2e_elapsed)
+	movie_bytes=$(awk -v s="$seconds" 'BEGIN { printf "%d", (s - 0.5) * 44100 * 8 }')
 	awk -v e="$ended" -v m="$seconds" 'BEGIN { exit !(e > m - 0.2) }' || fail "the movie ended after $ended s, before its $seconds s"
 
 	e2e_close_window
@@ -55,7 +58,7 @@ for kind in "${kinds[@]}"; do
 	grep -q Abort "$dir/output.log" && fail "aborted"
 
 	[ -s "$dir/audio.raw" ] || fail "the audio device wrote nothing"
-	rms=$(e2e_audio_rms "$dir/audio.raw")
+	rms=$(e2e_audio_rms "$dir/audio.raw" "$movie_bytes")
 	if [ "$sound" = 1 ]; then
 		awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || fail "no movie sound in the device output (rms $rms)"
 	else

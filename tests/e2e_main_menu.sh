@@ -22,7 +22,7 @@ mkdir -p "$artefacts"
 prefix="$artefacts/main_menu_${set_name}_${race}"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 case "$name" in
 	korvane-gles*) save=save_egl.dat ;;
@@ -53,13 +53,14 @@ alive() {
 	return 0
 }
 
-# The window's picture, and its title band: the top eighth, where every
-# page writes its title in the highlight colour; kept as a mask of the
-# pixels of that colour, so that the models passing through the band do
-# not count.
+# The window's picture, and its title band: the middle half of the top
+# eleventh, where every page writes its title in the highlight colour and
+# where the race's HUD, in its corners, does not reach; kept as a mask of
+# the pixels of that colour, so that the models passing through the band
+# do not count.
 band() {
 	import -window "$window" "$dir/screen.png" || fail "screenshot failed"
-	convert "$dir/screen.png" -crop 100%x12%+0+0 +repage -channel R \
+	convert "$dir/screen.png" -gravity North -crop 50%x9%+0+0 +repage -channel R \
 		-fx '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0' -separate "$1"
 }
 
@@ -142,10 +143,12 @@ forward() {
 	page circuit_second
 }
 
-# Past the intro (select ends it); the splash and the title hand over at
-# once.
+# Past the intro (select ends it), the edition-logo splash's 17 s and the
+# title, left with PRESS ENTER.
 sleep 0.5
 key x
+sleep 17.5
+key Return
 page start
 
 forward

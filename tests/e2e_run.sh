@@ -21,6 +21,8 @@
 #   The sixth form starts without a display and without SDL_VIDEODRIVER:
 #   the program ends saying that no display could be opened.
 set -u
+# The arguments as given, for the run on the script's own X server.
+e2e_args=("$@")
 
 abort_env=
 no_mappings=
@@ -58,7 +60,7 @@ e2e_label="e2e $name"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 if [ -n "$no_mappings" ]; then
 	rm -f "$dir/gamecontrollerdb.txt"
 fi

@@ -117,6 +117,8 @@ TEST_F(Shake, ShakenSizesFollowKindAndSetting) {
 		{"kind 0, setting 1", 1, 0, 0, 40, 3, 25, 800 + 400, 600 + 2},
 		{"kind 0, setting 2", 2, 0, 0, 40, 3, 25, 800 + 2, 600 + 400},
 		{"kind 0, setting 3", 3, 0, 0, 40, 3, 25, 800 + 2, 600 - 400},
+		// b 39 -> dy -19, ay 1520: more than the height, kept at one line
+		{"kind 0, setting 3, past the height", 3, 0, 0, 40, 3, 39, 800 + 2, 1},
 		{"kind 1, mode 0", 2, 0, 1, 40, 3, 25, 800 + 2, 600 + 2 - 25},
 		{"kind 1, mode 1", 2, 1, 1, 40, 3, 25, 800 + 2, 600 + 2 - 50},
 		{"kind 1, mode 2", 2, 2, 1, 40, 3, 25, 800 + 2, 600 + 2 - 100},

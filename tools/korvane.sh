@@ -93,9 +93,12 @@ run_tests() {
 	echo "== unit tests"
 	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE e2e
 
-	# The real programs run one at a time, each on a quiet display.
+	# The real programs, each script on an X server of its own; fewer side by
+	# side than there are processors, as each program draws on several.
 	echo "== end-to-end tests"
-	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -L e2e
+	local e2e_jobs=$(((JOBS + 1) / 2))
+	[ "$e2e_jobs" -gt 6 ] && e2e_jobs=6
+	under_xvfb ctest --test-dir "$BUILD" --output-on-failure -j "$e2e_jobs" -L e2e
 
 	echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

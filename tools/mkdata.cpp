@@ -150,6 +150,7 @@ int main(int argc, char **argv) {
 	gen_weapons(root);
 	gen_circuits(root);
 	gen_menus(root);
+	gen_title(root);
 	mkdata_sound();
 	mkdata_intro_movie();
 	gen_music(root);

@@ -12,6 +12,8 @@
 #include "korvane/main_menu.h"
 #include "korvane/particle.h"
 #include "korvane/shake.h"
+#include "korvane/splash.h"
+#include "korvane/title.h"
 #include "korvane/ui.h"
 #include "korvane/weapon.h"
 #include "mem.h"

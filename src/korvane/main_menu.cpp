@@ -7,6 +7,7 @@
 #include "korvane/game_state.h"
 #include "korvane/hud.h"
 #include "korvane/image.h"
+#include "korvane/main_menu_options.h"
 #include "korvane/object.h"
 #include "korvane/save.h"
 #include "korvane/sfx.h"

@@ -39,7 +39,7 @@ typedef struct {
 	int32_t best_times_class;
 	int32_t best_times_circuit;
 	int32_t awaiting_action;
-	float awaiting_deadline;
+	double awaiting_deadline;  // platform clock seconds
 } main_menu_assets_t;
 
 extern main_menu_assets_t main_menu_assets;

@@ -49,8 +49,11 @@ void shake_start(int32_t amount, int32_t kind) {
 	shake_counter = amount + extra;
 }
 
+// The strongest setting takes up to 80 pixels a unit of its vertical step
+// off the height, which can pass below nothing: the picture then shrinks to
+// a line instead of asking for a viewport of negative size.
 static void shake_screen_set(int32_t w, int32_t h) {
-	render_screen_set(vec2i(w, h));
+	render_screen_set(vec2i(w > 1 ? w : 1, h > 1 ? h : 1));
 }
 
 void shake_update(void) {

@@ -9,32 +9,6 @@
 
 // Each of these is a stand-in: its module is still to come.
 
-// The scenes hand over along the game's flow so that it runs end to end.
-void splash_init(void) {}
-void splash_update(void) { game_request_scene(GAME_SCENE_TITLE); }
-void title_init(void) {}
-void title_update(void) { game_request_scene(GAME_SCENE_MAIN_MENU); }
-
-// The option pages and the quit page: an empty page of the real title, left
-// with the back action.
-static void to_come_page(struct menu_t *menu, const char *title) {
-	menu_show_back_hint = 1;
-	menu_page_t *page = menu_push_page(menu, title, NULL);
-	page->layout_flags |= MENU_LAYOUT_EXPLICIT;
-	page->title_pos = vec2i(0, 30);
-	page->title_anchor = UI_ANCHOR_CENTER | UI_ANCHOR_TOP;
-	page->items_pos = vec2i(0, -110);
-	page->items_anchor = UI_ANCHOR_CENTER | UI_ANCHOR_BOTTOM;
-}
-void main_menu_init_options(struct menu_t *menu, int32_t data) {
-	(void)data;
-	to_come_page(menu, "OPTIONS");
-}
-void main_menu_init_quit(struct menu_t *menu, int32_t data) {
-	(void)data;
-	to_come_page(menu, "QUIT TO AMIGADOS");
-}
-
 // The in-game menus of the race are still to come. Each menu page has its
 // real title and at most one invisible entry, so that a race can be paused
 // and can run to its end and on.

@@ -6,14 +6,7 @@
 // Modules the game core and the program entry call that are not built yet;
 // each function moves to its own module's header when that module lands.
 
-void splash_init(void);
-void splash_update(void);
-void title_init(void);
-void title_update(void);
-
 struct menu_t;
-void main_menu_init_options(struct menu_t *menu, int32_t data);
-void main_menu_init_quit(struct menu_t *menu, int32_t data);
 
 
 // Called by the race scene.

@@ -40,6 +40,8 @@ void gen_hud(const std::string &root);
 
 // Every music track of both track tables and the intro track.
 void gen_music(const std::string &root);
+// The edition-logo splash and the two title pictures (title.cpp).
+void gen_title(const std::string &root);
 
 // The WAV engine's effects, in both folders (the echo folder's with an echo).
 void gen_wav(const std::string &root);

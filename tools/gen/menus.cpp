@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/canvas.h"
 #include "gen/gen.h"
 #include "korvane/ui_glyphs.h"
 #include "writers/writers.h"
@@ -30,16 +31,7 @@ static void menus_put(const std::string &name, const bytes_t &b) {
 
 // Canvas -------------------------------------------------------------------
 
-typedef struct {
-	float r, g, b;
-} menus_rgb_t;
-
-typedef struct {
-	int w, h;
-	std::vector<float> px;  // r, g, b, a per pixel, 0..1
-} menus_canvas_t;
-
-static menus_canvas_t canvas_new(int w, int h) {
+menus_canvas_t canvas_new(int w, int h) {
 	menus_canvas_t c;
 	c.w = w;
 	c.h = h;
@@ -47,19 +39,19 @@ static menus_canvas_t canvas_new(int w, int h) {
 	return c;
 }
 
-static menus_rgb_t rgb(int r, int g, int b) {
+menus_rgb_t rgb(int r, int g, int b) {
 	return menus_rgb_t{r / 255.0f, g / 255.0f, b / 255.0f};
 }
 
-static menus_rgb_t rgb_mix(menus_rgb_t a, menus_rgb_t b, float t) {
+menus_rgb_t rgb_mix(menus_rgb_t a, menus_rgb_t b, float t) {
 	return menus_rgb_t{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-static menus_rgb_t rgb_scale(menus_rgb_t a, float f) {
+menus_rgb_t rgb_scale(menus_rgb_t a, float f) {
 	return menus_rgb_t{fminf(a.r * f, 1.0f), fminf(a.g * f, 1.0f), fminf(a.b * f, 1.0f)};
 }
 
-static void canvas_blend(menus_canvas_t &c, int x, int y, menus_rgb_t col, float alpha) {
+void canvas_blend(menus_canvas_t &c, int x, int y, menus_rgb_t col, float alpha) {
 	if (x < 0 || y < 0 || x >= c.w || y >= c.h || alpha <= 0) {
 		return;
 	}
@@ -91,7 +83,7 @@ static void canvas_gradient(menus_canvas_t &c, menus_rgb_t top, menus_rgb_t bott
 #define MENUS_SUBSAMPLES 4
 
 // Even-odd fill of a polygon given as x, y pairs, with 4 x 4 samples a pixel.
-static void canvas_poly(menus_canvas_t &c, const std::vector<float> &xy, menus_rgb_t col, float alpha) {
+void canvas_poly(menus_canvas_t &c, const std::vector<float> &xy, menus_rgb_t col, float alpha) {
 	size_t n = xy.size() / 2;
 	if (n < 3) {
 		return;
@@ -127,7 +119,7 @@ static void canvas_poly(menus_canvas_t &c, const std::vector<float> &xy, menus_r
 	}
 }
 
-static void canvas_ellipse(menus_canvas_t &c, float cx, float cy, float rx, float ry, menus_rgb_t col, float alpha) {
+void canvas_ellipse(menus_canvas_t &c, float cx, float cy, float rx, float ry, menus_rgb_t col, float alpha) {
 	std::vector<float> xy;
 	for (int i = 0; i < 48; i++) {
 		float a = (float)i / 48.0f * 2.0f * (float)M_PI;
@@ -137,11 +129,11 @@ static void canvas_ellipse(menus_canvas_t &c, float cx, float cy, float rx, floa
 	canvas_poly(c, xy, col, alpha);
 }
 
-static void canvas_rect(menus_canvas_t &c, float x, float y, float w, float h, menus_rgb_t col, float alpha) {
+void canvas_rect(menus_canvas_t &c, float x, float y, float w, float h, menus_rgb_t col, float alpha) {
 	canvas_poly(c, {x, y, x + w, y, x + w, y + h, x, y + h}, col, alpha);
 }
 
-static void canvas_line(menus_canvas_t &c, float x0, float y0, float x1, float y1, float width, menus_rgb_t col, float alpha) {
+void canvas_line(menus_canvas_t &c, float x0, float y0, float x1, float y1, float width, menus_rgb_t col, float alpha) {
 	float dx = x1 - x0, dy = y1 - y0, len = sqrtf(dx * dx + dy * dy);
 	if (len <= 0) {
 		return;
@@ -180,7 +172,7 @@ static std::vector<uint16_t> canvas_words(const menus_canvas_t &c) {
 	return words;
 }
 
-static bytes_t canvas_tim(const menus_canvas_t &c) {
+bytes_t canvas_tim(const menus_canvas_t &c) {
 	return tim_write_direct((uint16_t)c.w, (uint16_t)c.h, canvas_words(c));
 }
 
@@ -302,7 +294,7 @@ static void menus_glyph_draw(menus_canvas_t &c, const menus_glyph_t &g, float sx
 
 // Text in the font's own proportions with its capitals height pixels high,
 // left edge at x and capitals' top at y; returns the advance.
-static float canvas_text(menus_canvas_t &c, const std::string &text, float x, float y, float height, menus_rgb_t col) {
+float canvas_text(menus_canvas_t &c, const std::string &text, float x, float y, float height, menus_rgb_t col) {
 	menus_font_open();
 	float scale = height / (float)menus_cap_height();
 	for (char ch : text) {
@@ -323,7 +315,7 @@ static float canvas_text(menus_canvas_t &c, const std::string &text, float x, fl
 	return x;
 }
 
-static float text_width(const std::string &text, float height) {
+float text_width(const std::string &text, float height) {
 	menus_canvas_t scratch = canvas_new(1, 1);
 	return canvas_text(scratch, text, 0, -1000, height, rgb(0, 0, 0));
 }
