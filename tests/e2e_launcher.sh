@@ -21,7 +21,7 @@ e2e_label="e2e launcher $name $mode"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 case "$name" in
 	korvane-gles*) save=save_egl.dat ;;

@@ -17,7 +17,7 @@ e2e_label="e2e sounds $name"
 . "$(dirname "$0")/e2e_common.sh"
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null 2>&1 || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec "./$name" >"$dir/output.log" 2>&1) &
 pid=$!
@@ -35,9 +35,12 @@ key() {
 	sleep 0.6
 }
 
-# Past the intro (select ends it) to the main menu's first page.
+# Past the intro (select ends it), the edition-logo splash's 17 s and the
+# title, left with PRESS ENTER, to the main menu's first page.
 sleep 1
 key x
+sleep 17.5
+key Return
 sleep 1.5
 key Down
 key Up
