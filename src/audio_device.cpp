@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "korvane/sfx.h"
+#include "port/datatypes.h"
 #include "port/launcher.h"
 #include "port/wav_engine.h"
 
@@ -27,6 +28,10 @@ void audio_device_unlock(void) {
 
 uint32_t audio_device_id(void) {
 	return audio_device;
+}
+
+int audio_device_running(void) {
+	return audio_device != 0 && !audio_device_unused();
 }
 
 void audio_device_open(void) {
@@ -59,6 +64,7 @@ void audio_device_callback(void *user, uint8_t *stream, int len) {
 	} else {
 		memset(stream, 0, (size_t)len);
 	}
+	dt_sound_mix((float *)stream, (uint32_t)len / 4);
 }
 
 void audio_device_start_mixer(void) {

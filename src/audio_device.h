@@ -29,5 +29,8 @@ void audio_device_unlock(void);
 
 // The device id, 0 when no device is open.
 uint32_t audio_device_id(void);
+// 1 when the device is open and its callback mixes (not the WAV engine with
+// music off); the WAV engine's sounds are then mixed into its output.
+int audio_device_running(void);
 
 #endif

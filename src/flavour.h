@@ -18,12 +18,16 @@
 #define FLAVOUR_CLOCK_FACTOR_NO_VSYNC 1.122f
 #define FLAVOUR_RENDER_VERTEX_BYTES 32
 #define FLAVOUR_HD_SAVE_PICTURE "korvane/tazmornGFX/SAVE_MINIGLtazmorn_HD.tim"
+#define FLAVOUR_LAUNCHER_TITLE "Prefs for korvaneRE Quillvar Edition MiniGL OS4"
+#define FLAVOUR_RENDER_LIBRARY "minigl.library"
 #else
 #define FLAVOUR_WINDOW_TITLE "korvaneR Enhanced, Quillvar Edition Dunmarch 1.0.3 - Linux port by the Korvane developers"
 #define FLAVOUR_SAVE_FILE "save_egl.dat"
 #define FLAVOUR_CLOCK_FACTOR_NO_VSYNC 1.146f
 #define FLAVOUR_RENDER_VERTEX_BYTES 24
 #define FLAVOUR_HD_SAVE_PICTURE "korvane/tazmornGFX/SAVE_EGLtazmorn_HD.tim"
+#define FLAVOUR_LAUNCHER_TITLE "Prefs for korvaneRE Quillvar Edition Dunmarch OS4"
+#define FLAVOUR_RENDER_LIBRARY "Dunmarch.library"
 #endif
 
 // Frame-rate offsets of the game core, in the order: hardcore; normal with

@@ -64,13 +64,45 @@ e2e_make_data() {
 	[ -f "$cache/.done" ] && cp -r "$cache"/* "$1"/
 }
 
-# Sets $window to the program's window once it is there. Polled rather than
-# --sync: a search fails outright when some other program's window goes
-# away while it looks.
+# Sets $launcher to the program's launcher window once it is there.
+e2e_wait_launcher() {
+	launcher=
+	for _ in $(seq 1 200); do
+		launcher=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Prefs for korvaneRE" 2>/dev/null | head -n 1)
+		[ -n "$launcher" ] && break
+		kill -0 "$pid" 2>/dev/null || break
+		sleep 0.1
+	done
+	[ -n "$launcher" ] || fail "no launcher window appeared"
+}
+
+# Presses keys in the launcher window, given focus first. The launcher may
+# be gone before the last key is released: xdotool then gives up and leaves
+# the rest held down on the server, so they are released here.
+e2e_launcher_key() {
+	xdotool windowfocus "$launcher" key --delay 60 "$@" 2>/dev/null
+	xdotool keyup $(echo "$*" | tr '+' ' ') 2>/dev/null
+	return 0
+}
+
+# Starts the game from its launcher with the built-in choices ("_Play Game"
+# through its shortcut, Alt+P).
+e2e_launcher_play() {
+	e2e_wait_launcher
+	e2e_launcher_key alt+p
+}
+
+# Sets $window to the program's game window once it is there, after
+# playing through the launcher unless $e2e_launcher_done is set. Polled
+# rather than --sync: a search fails outright when some other program's
+# window goes away while it looks.
 e2e_wait_window() {
+	if [ -z "${e2e_launcher_done:-}" ]; then
+		e2e_launcher_play
+	fi
 	window=
 	for _ in $(seq 1 200); do
-		window=$(xdotool search --all --pid "$pid" --name korvaneR 2>/dev/null | head -n 1)
+		window=$(xdotool search --all --pid "$pid" --name "^korvaneR Enhanced" 2>/dev/null | head -n 1)
 		[ -n "$window" ] && break
 		kill -0 "$pid" 2>/dev/null || break
 		sleep 0.1
@@ -84,18 +116,24 @@ e2e_wait_window() {
 	fi
 }
 
-# Closes the window through the window system and sets $rc to the
-# program's exit code.
-e2e_close_window() {
-	"$build/tests/x11_close" "$window" || fail "x11_close failed"
+# Waits up to 10 s for the program to end and sets $rc to its exit code;
+# fails, saying it is still running $1, when it does not.
+e2e_wait_exit() {
 	for _ in $(seq 1 200); do
 		kill -0 "$pid" 2>/dev/null || break
 		sleep 0.05
 	done
-	kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+	kill -0 "$pid" 2>/dev/null && fail "still running 10 s $1"
 	wait "$pid"
 	rc=$?
 	pid=
+}
+
+# Closes the window through the window system and sets $rc to the
+# program's exit code.
+e2e_close_window() {
+	"$build/tests/x11_close" "$window" || fail "x11_close failed"
+	e2e_wait_exit "after its window was closed"
 }
 
 # Mean brightness of the screen, 0 (black) to 1; the screenshot goes to $1.

@@ -51,8 +51,17 @@ int run_program(const std::string &path, const std::string &config, std::string 
 		execl(path.c_str(), path.c_str(), (char *)NULL);
 		_exit(127);
 	}
-	char command[256];
-	snprintf(command, sizeof(command), "timeout 20 xdotool search --sync --pid %d --name korvaneR 2>/dev/null", (int)pid);
+	char command[512];
+	// Through the launcher with its built-in choices ("_Play Game" is Alt+P;
+	// the launcher is gone before the keys are released, so xdotool gives
+	// up and they are released after it).
+	snprintf(command, sizeof(command),
+		"w=$(timeout 20 xdotool search --sync --onlyvisible --pid %d --name '^Prefs for korvaneRE' 2>/dev/null | head -n 1) &&"
+		" [ -n \"$w\" ] && { xdotool windowfocus \"$w\" key alt+p 2>/dev/null; xdotool keyup alt p; true; }",
+		(int)pid);
+	EXPECT_EQ(system(command), 0) << path << " showed no launcher";
+	snprintf(command, sizeof(command), "timeout 20 xdotool search --sync --pid %d --name '^korvaneR Enhanced' 2>/dev/null",
+		(int)pid);
 	FILE *search = popen(command, "r");
 	char window[64] = "";
 	if (search) {

@@ -13,7 +13,7 @@ BUILD=$ROOT/build
 JOBS=$(nproc)
 
 PACKAGES="build-essential cmake ninja-build pkg-config
-	libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev
+	libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libimgui-dev
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
 	xvfb xauth xdotool x11-utils imagemagick ffmpeg
 	libfreetype-dev fonts-dejavu-core"

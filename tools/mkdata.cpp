@@ -154,6 +154,8 @@ int main(int argc, char **argv) {
 	mkdata_sound();
 	mkdata_intro_movie();
 	gen_music(root);
+	gen_wav(root);
+	gen_launcher(root);
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

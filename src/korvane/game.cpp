@@ -77,7 +77,6 @@ static const game_binding_t game_menu_bindings[] = {
 static const float game_draw_distances[] = {64000, 38000, 18000};
 
 void game_settings_load(void) {
-	save.shake_res_index = launcher_res_index;
 	save.fullscreen = launcher_fullscreen ? 1 : 0;
 
 	// Only a file of the save's own size is read at all: any other (a huge
@@ -95,6 +94,9 @@ void game_settings_load(void) {
 			mem_temp_free(data);
 		}
 	}
+	// After the load, so that the viewport follows the window chosen in this
+	// run rather than the first run's choice kept in the file.
+	save.shake_res_index = launcher_res_index;
 
 	if (save.render_distance >= 0 && save.render_distance < (int32_t)(sizeof(game_draw_distances) / sizeof(float))) {
 		draw_distance = game_draw_distances[save.render_distance];

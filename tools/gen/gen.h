@@ -43,4 +43,9 @@ void gen_music(const std::string &root);
 // The edition-logo splash and the two title pictures (title.cpp).
 void gen_title(const std::string &root);
 
+// The WAV engine's effects, in both folders (the echo folder's with an echo).
+void gen_wav(const std::string &root);
+// The launcher window's banner and logo pictures.
+void gen_launcher(const std::string &root);
+
 #endif

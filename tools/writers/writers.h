@@ -149,4 +149,14 @@ bytes_t track_write_vertices(const std::vector<track_write_vertex_t> &vertices);
 bytes_t track_write_faces(const std::vector<track_write_face_t> &faces);
 bytes_t track_write_sections(const std::vector<track_write_section_t> &sections);
 
+// WAV files (RIFF WAVE, little-endian): a format chunk and a data chunk.
+#define WAV_FORMAT_PCM 1
+#define WAV_FORMAT_FLOAT 3
+bytes_t wav_write_raw(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const bytes_t &data);
+// 16-bit PCM from interleaved samples.
+bytes_t wav_write(uint32_t rate, uint16_t channels, const std::vector<int16_t> &interleaved);
+
+// PNG pictures: 8-bit RGBA rows, stored (uncompressed) in the zlib stream.
+bytes_t png_write_rgba(uint32_t width, uint32_t height, const std::vector<uint8_t> &rgba);
+
 #endif
