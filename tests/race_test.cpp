@@ -18,6 +18,7 @@
 #include "korvane/content.h"
 #include "korvane/game.h"
 #include "korvane/game_state.h"
+#include "korvane/ingame_menus.h"
 #include "korvane/main_menu.h"
 #include "korvane/race.h"
 #include "korvane/save.h"
@@ -46,7 +47,7 @@ protected:
 
 	void SetUp() override {
 		mark = mem_hunk_mark();
-		ingame_menus_init();
+		test_ingame_menu_without_portrait();
 		game_state = game_state_t{};
 		save = save_at_start;
 		save.is_dirty = 0;
@@ -351,16 +352,6 @@ TEST_F(RaceEnd, AStateOutOfRangeEndsTheProgram) {
 	game_state.race_class = 2;
 	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Record of class 2, tab 1 out of range");
 
-	// The first set has seven circuits, the second eight.
-	game_state.race_class = RACE_CLASS_ZENTAR;
-	game_state.circuit = 7;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 7 out of range");
-	game_sequel_levels = 1;
-	game_state.circuit = 8;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 8 out of range");
-	game_state.circuit = 0;
-	game_state.race_class = -1;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Race class -1 out of range");
 }
 
 // The race scene as the game runs it: a real start-up on the generated data
@@ -474,20 +465,7 @@ static const int32_t BUTTON_SELECT = 27; // x
 // The back buffer as a PNG under the build's artefacts folder; returns the
 // pixels, top row first.
 static std::vector<uint8_t> screenshot(const char *name) {
-	vec2i_t size;
-	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-	std::vector<uint8_t> pixels((size_t)size.x * size.y * 4);
-	glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	std::vector<uint8_t> flipped(pixels.size());
-	size_t row = (size_t)size.x * 4;
-	for (int32_t y = 0; y < size.y; y++) {
-		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(size.y - 1 - y) * row], row);
-	}
-	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
-	std::filesystem::create_directories(dir);
-	std::string path = dir + "/" + name + ".png";
-	EXPECT_NE(stbi_write_png(path.c_str(), size.x, size.y, 4, flipped.data(), (int)row), 0) << path;
-	return flipped;
+	return test_window_screenshot(name);
 }
 
 TEST_F(RaceScene, EnteredTwiceLeavesHunkAndTexturesWhereTheyWere) {
@@ -618,10 +596,29 @@ TEST_F(RaceScene, NoPauseWhileAResultPageIsOpen) {
 	race_menu = ingame_menus_race_end();
 	press(BUTTON_QUIT);
 	EXPECT_EQ(race_paused, 0);
-	// Start goes to the page, which takes it for select.
+	// Start goes to the page, which takes it for select: a single race
+	// without a new highscore goes on to the restart-or-quit page.
 	press(BUTTON_START);
 	EXPECT_EQ(race_paused, 0);
-	EXPECT_EQ(game_scene_next, GAME_SCENE_MAIN_MENU);
+	ASSERT_NE(race_menu, nullptr);
+	EXPECT_STREQ(race_menu->pages[race_menu->index].subtitle, "RESTART RACE");
+	EXPECT_EQ(game_scene_next, GAME_SCENE_NONE);
+}
+
+// The circuit's settings are looked up once the race's menu and the pilot's
+// portrait are loaded.
+TEST_F(RaceScene, ACircuitOrClassOutOfRangeEndsTheProgram) {
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	// The first set has seven circuits, the second eight.
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.circuit = 7;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 7 out of range");
+	game_sequel_levels = 1;
+	game_state.circuit = 8;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 8 out of range");
+	game_state.circuit = 0;
+	game_state.race_class = -1;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Race class -1 out of range");
 }
 
 TEST_F(RaceScene, ARestartFliesInAndCostsALifeInAChampionship) {

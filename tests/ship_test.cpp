@@ -109,7 +109,7 @@ protected:
 
 	static void SetUpTestSuite() {
 		// The race-end page that the player's last lap opens.
-		ingame_menus_init();
+		test_ingame_menu_without_portrait();
 	}
 	void SetUp() override {
 		pilot_ring_build(&ring, 40, 20000, 1200);

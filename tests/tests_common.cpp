@@ -1,5 +1,6 @@
 #include "tests_common.h"
 
+#include <GL/glew.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,10 +10,18 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <string.h>
+#include <stdio.h>
 #include <unistd.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include "input.h"
 #include "korvane/game.h"
+#include "korvane/ingame_menus.h"
+#include "korvane/menu.h"
+#include "korvane/sfx.h"
 #include "mem.h"
 #include "platform.h"
 #include "port/gl_context.h"
@@ -156,7 +165,11 @@ void test_game_window_close(void) {
 }
 
 bool test_game_env_begin(test_game_env_t *env) {
-	if (!test_game_window_open(320, 240)) {
+	return test_game_env_begin_at(env, 320, 240);
+}
+
+bool test_game_env_begin_at(test_game_env_t *env, int width, int height) {
+	if (!test_game_window_open(width, height)) {
 		return false;
 	}
 	env->data = test_data_dir();
@@ -192,4 +205,33 @@ std::string test_asset_dir(const char *name) {
 	std::string dir = test_temp_dir(name);
 	test_assets_from(dir);
 	return dir;
+}
+
+void test_ingame_menu_without_portrait(void) {
+	static sfx_t nodes[SFX_NODES_MAX];
+	if (!sfx_nodes) {
+		sfx_nodes = nodes;
+	}
+	ingame_state.portrait = texture_list_t{0, 0};
+	ingame_state.menu = (menu_t *)mem_hunk_alloc_aligned(sizeof(menu_t));
+	menu_reset(ingame_state.menu);
+}
+
+std::vector<uint8_t> test_window_screenshot(const char *name) {
+	vec2i_t size;
+	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
+	std::vector<uint8_t> pixels((size_t)size.x * size.y * 4);
+	glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	std::vector<uint8_t> flipped(pixels.size());
+	size_t row = (size_t)size.x * 4;
+	for (int32_t y = 0; y < size.y; y++) {
+		memcpy(&flipped[(size_t)y * row], &pixels[(size_t)(size.y - 1 - y) * row], row);
+	}
+	std::string dir = std::string(KORVANE_BINARY_DIR) + "/artefacts";
+	std::filesystem::create_directories(dir);
+	std::string path = dir + "/" + name + ".png";
+	if (!stbi_write_png(path.c_str(), size.x, size.y, 4, flipped.data(), (int)row)) {
+		fprintf(stderr, "cannot write %s\n", path.c_str());
+	}
+	return flipped;
 }

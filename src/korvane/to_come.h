@@ -30,14 +30,5 @@ void scene_update(void);
 void scene_aurora_setup(void);
 void scene_set_start_lights(int32_t stage);
 void hud_draw(struct ship_t *ship);
-void ingame_menus_init(void);
-struct menu_t *ingame_menus_pause(void);
-struct menu_t *ingame_menus_game_over(void);
-struct menu_t *ingame_menus_race_end(void);
-struct menu_t *ingame_menus_text_scroll(const char *const *lines, int32_t count);
-#define TEXT_SCROLL_CREDITS_LINES 128
-extern const char *const text_scroll_credits[TEXT_SCROLL_CREDITS_LINES];
-// By race_end_text; each as long as race_end_text_lines says.
-extern const char *const *const text_scroll_championship_end[4];
 
 #endif
