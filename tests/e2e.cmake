@@ -53,3 +53,15 @@ foreach(program korvane-gles korvane-minigl)
 			LABELS e2e TIMEOUT 60 RESOURCE_LOCK korvane_e2e_screen)
 	endforeach()
 endforeach()
+
+# A single race from the main menu flown to its end by key presses, its
+# result pages, the hall of fame's name entry and the record in the save
+# file; then the pause page's restart and quit.
+find_package(X11 REQUIRED)
+add_executable(e2e_pilot tools/e2e_pilot.cpp)
+target_link_libraries(e2e_pilot PRIVATE X11::X11)
+set_target_properties(e2e_pilot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME e2e_korvane-gles_race
+	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_korvane-gles_race PROPERTIES
+	LABELS e2e TIMEOUT 420 RESOURCE_LOCK korvane_e2e_screen)

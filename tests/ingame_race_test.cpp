@@ -6,8 +6,6 @@
 
 #include <SDL2/SDL.h>
 #include <string.h>
-#include <math.h>
-#include <stdio.h>
 
 #include "input.h"
 #include "korvane/camera.h"
