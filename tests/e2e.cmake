@@ -96,3 +96,15 @@ add_test(NAME e2e_korvane-gles_front
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_front.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_front PROPERTIES
 	LABELS e2e TIMEOUT 400)
+
+# A single race from the main menu flown to its end by key presses, its
+# result pages, the hall of fame's name entry and the record in the save
+# file; then the pause page's restart and quit.
+find_package(X11 REQUIRED)
+add_executable(e2e_pilot tools/e2e_pilot.cpp)
+target_link_libraries(e2e_pilot PRIVATE X11::X11)
+set_target_properties(e2e_pilot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME e2e_korvane-gles_race
+	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_korvane-gles_race PROPERTIES
+	LABELS e2e TIMEOUT 420)

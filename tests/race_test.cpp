@@ -15,6 +15,7 @@
 #include "korvane/droid.h"
 #include "korvane/game.h"
 #include "korvane/game_state.h"
+#include "korvane/ingame_menus.h"
 #include "korvane/main_menu.h"
 #include "korvane/race.h"
 #include "korvane/save.h"
@@ -22,7 +23,6 @@
 #include "korvane/ship_ai.h"
 #include "korvane/ship_player.h"
 #include "korvane/sfx.h"
-#include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
 #include "input.h"
@@ -45,7 +45,7 @@ protected:
 
 	void SetUp() override {
 		mark = mem_hunk_mark();
-		ingame_menus_init();
+		test_ingame_menu_without_portrait();
 		game_state = game_state_t{};
 		save = save_at_start;
 		save.is_dirty = 0;
@@ -350,16 +350,6 @@ TEST_F(RaceEnd, AStateOutOfRangeEndsTheProgram) {
 	game_state.race_class = 2;
 	EXPECT_EXIT(race_end(), testing::ExitedWithCode(1), "Record of class 2, tab 1 out of range");
 
-	// The first set has seven circuits, the second eight.
-	game_state.race_class = RACE_CLASS_ZENTAR;
-	game_state.circuit = 7;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 7 out of range");
-	game_sequel_levels = 1;
-	game_state.circuit = 8;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 8 out of range");
-	game_state.circuit = 0;
-	game_state.race_class = -1;
-	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Race class -1 out of range");
 }
 
 // The race scene as the game runs it: a real start-up on the generated data
@@ -467,11 +457,7 @@ static const int32_t BUTTON_SELECT = 27; // x
 // The window's picture, kept under the build's artefacts folder; returns
 // the pixels, top row first.
 static std::vector<uint8_t> screenshot(const char *name) {
-	vec2i_t size;
-	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
-	std::vector<uint8_t> pixels;
-	EXPECT_TRUE(test_screenshot(name, size.x, size.y, &pixels)) << name;
-	return pixels;
+	return test_window_screenshot(name);
 }
 
 // The game is started from its data folder and the music opens its tracks
@@ -690,10 +676,29 @@ TEST_F(RaceScene, NoPauseWhileAResultPageIsOpen) {
 	race_menu = ingame_menus_race_end();
 	press(BUTTON_QUIT);
 	EXPECT_EQ(race_paused, 0);
-	// Start goes to the page, which takes it for select.
+	// Start goes to the page, which takes it for select: a single race
+	// without a new highscore goes on to the restart-or-quit page.
 	press(BUTTON_START);
 	EXPECT_EQ(race_paused, 0);
-	EXPECT_EQ(game_scene_next, GAME_SCENE_MAIN_MENU);
+	ASSERT_NE(race_menu, nullptr);
+	EXPECT_STREQ(race_menu->pages[race_menu->index].subtitle, "RESTART RACE");
+	EXPECT_EQ(game_scene_next, GAME_SCENE_NONE);
+}
+
+// The circuit's settings are looked up once the race's menu and the pilot's
+// portrait are loaded.
+TEST_F(RaceScene, ACircuitOrClassOutOfRangeEndsTheProgram) {
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	// The first set has seven circuits, the second eight.
+	game_state.race_class = RACE_CLASS_ZENTAR;
+	game_state.circuit = 7;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 7 out of range");
+	game_sequel_levels = 1;
+	game_state.circuit = 8;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Circuit 8 out of range");
+	game_state.circuit = 0;
+	game_state.race_class = -1;
+	EXPECT_EXIT(race_init(), testing::ExitedWithCode(1), "Race class -1 out of range");
 }
 
 TEST_F(RaceScene, ARestartFliesInAndCostsALifeInAChampionship) {

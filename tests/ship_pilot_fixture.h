@@ -15,7 +15,6 @@
 #include "korvane/main_menu.h"
 #include "korvane/object.h"
 #include "korvane/ship.h"
-#include "korvane/to_come.h"
 #include "mem.h"
 #include "platform.h"
 #include "korvane/sfx.h"
@@ -253,7 +252,7 @@ static inline bool pilot_circuit_race_setup(const pilot_circuit_t &c, int32_t ra
 	track_load_geometry(circuit->settings[c.race_class].path);
 
 	pilot_sfx_setup();
-	ingame_menus_init();
+	test_ingame_menu_without_portrait();
 	ships_place_on_grid(track_state.sections);
 	texture_list_t none = {0, 255};
 	object_t *model = object_load_prm("korvane/common/alcol.prm", none);

@@ -27,7 +27,6 @@
 #include "korvane/ship_ai.h"
 #include "korvane/shake.h"
 #include "korvane/ship_player.h"
-#include "korvane/to_come.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
 #include "platform.h"
@@ -105,7 +104,7 @@ protected:
 
 	static void SetUpTestSuite() {
 		// The race-end page that the player's last lap opens.
-		ingame_menus_init();
+		test_ingame_menu_without_portrait();
 	}
 	void SetUp() override {
 		pilot_ring_build(&ring, 40, 20000, 1200);

@@ -10,10 +10,14 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <string.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "input.h"
 #include "korvane/game.h"
+#include "korvane/ingame_menus.h"
+#include "korvane/menu.h"
+#include "korvane/sfx.h"
 #include "mem.h"
 #include "platform.h"
 #include "port/gl_context.h"
@@ -224,4 +228,24 @@ bool test_screenshot(const char *name, int width, int height, std::vector<uint8_
 		*pixels = std::move(top_first);
 	}
 	return written;
+}
+
+std::vector<uint8_t> test_window_screenshot(const char *name) {
+	vec2i_t size;
+	SDL_GL_GetDrawableSize(platform_window, &size.x, &size.y);
+	std::vector<uint8_t> pixels;
+	if (!test_screenshot(name, size.x, size.y, &pixels)) {
+		fprintf(stderr, "cannot write %s.png\n", name);
+	}
+	return pixels;
+}
+
+void test_ingame_menu_without_portrait(void) {
+	static sfx_t nodes[SFX_NODES_MAX];
+	if (!sfx_nodes) {
+		sfx_nodes = nodes;
+	}
+	ingame_state.portrait = texture_list_t{0, 0};
+	ingame_state.menu = (menu_t *)mem_hunk_alloc_aligned(sizeof(menu_t));
+	menu_reset(ingame_state.menu);
 }

@@ -69,4 +69,14 @@ std::string test_asset_dir(const char *name);
 // The same for an existing directory.
 void test_assets_from(const std::string &dir);
 
+// The game window's back buffer as a PNG named name under the build's
+// artefacts folder; returns its pixels, top row first.
+std::vector<uint8_t> test_window_screenshot(const char *name);
+
+// The race's in-game menu alone, without the pilot's portrait, for tests
+// that run a race's end with no textures loaded: only what the pages are
+// built in, never drawn. With no sound bank loaded the menu sounds get
+// nodes of their own.
+void test_ingame_menu_without_portrait(void);
+
 #endif

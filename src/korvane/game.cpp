@@ -24,7 +24,6 @@
 #include "save.h"
 #include "sfx.h"
 #include "system.h"
-#include "to_come.h"
 #include "utils.h"
 
 game_state_t game_state;

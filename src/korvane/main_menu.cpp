@@ -13,7 +13,6 @@
 #include "korvane/sfx.h"
 #include "korvane/shake.h"
 #include "korvane/ship.h"
-#include "korvane/to_come.h"
 #include "korvane/ui.h"
 #include "mem.h"
 #include "port/launcher.h"

@@ -1,0 +1,217 @@
+#!/bin/bash
+# A single race in the real program under Xvfb, driven by key presses: set
+# up from the main menu on the first circuit, flown to its end (thrust
+# held, steered by e2e_pilot, which watches the road on the screen), the
+# race-end page, the hall of fame with a name typed in, the record in the
+# save file; then the restart page, and the pause page's restart and quit,
+# which lead back into the race and to the main menu. Screenshots of each
+# page go to <build dir>/artefacts/.
+# Usage: e2e_race.sh <program> <build dir>
+set -u
+
+program=$1
+build=$2
+name=$(basename "$program")
+case "$name" in
+	korvane-gles*) save=save_egl.dat ;;
+	korvane-minigl*) save=save_minigl.dat ;;
+	*) echo "e2e: unknown program $name"; exit 1 ;;
+esac
+
+e2e_label="e2e race $name"
+. "$(dirname "$0")/e2e_common.sh"
+
+shots="$build/artefacts"
+mkdir -p "$shots"
+pilot=
+reader=
+race_cleanup() {
+	[ -n "$pilot" ] && kill "$pilot" 2>/dev/null
+	[ -n "$reader" ] && kill "$reader" 2>/dev/null
+	e2e_cleanup
+}
+trap race_cleanup EXIT
+
+cp "$program" "$dir/" || fail "cannot copy the program"
+"$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+
+(cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
+pid=$!
+e2e_wait_window
+
+for _ in $(seq 1 100); do
+	[ -f "$dir/$save" ] && break
+	sleep 0.05
+done
+[ -f "$dir/$save" ] || fail "no save file after the first frame"
+
+# Bytes of the save file as text: u8 for single bytes, the four-byte
+# big-endian float as a number.
+save_bytes() {
+	od -An -v -tu1 -j"$1" -N"$2" "$dir/$save" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+save_float() {
+	od -An -v -tx1 -j"$1" -N4 "$dir/$save" 2>/dev/null | tr -d ' \n' |
+		python3 -c 'import struct, sys; print("%.3f" % struct.unpack(">f", bytes.fromhex(sys.stdin.read()))[0])'
+}
+# The records of the slower class, first circuit, race tab.
+block=$((100 + ((0 * 7 + 0) * 2 + 1) * 44))
+lap_record_at=$((block + 40))
+
+press() {
+	xdotool key --window "$window" "$1"
+	sleep "${2:-0.5}"
+}
+shot() {
+	import -window "$window" "$shots/e2e_race_$1.png" || fail "screenshot $1 failed"
+}
+# Whether the picture changed between two screenshots.
+difference() {
+	compare -metric RMSE "$shots/e2e_race_$1.png" "$shots/e2e_race_$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+}
+moving() {
+	less_than 0.03 "$(difference "$1" "$2")"
+}
+less_than() {
+	awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
+}
+alive() {
+	kill -0 "$pid" 2>/dev/null || fail "the program ended"
+}
+
+# Out of full screen, so that the picture fills the window.
+xdotool key --window "$window" alt+Return
+for _ in $(seq 1 100); do
+	[ "$(save_bytes 22 1)" = "0" ] && break
+	sleep 0.05
+done
+[ "$(save_bytes 22 1)" = "0" ] || fail "Alt+Return did not leave full screen"
+sleep 2
+alive
+shot main_menu
+
+# START GAME, the first levels, the slower class, SINGLE RACE, the first
+# team and pilot, the first circuit.
+for key in Return Return Return Down Return Return Return Return; do
+	press "$key" 0.6
+done
+initial_lap_record=$(save_float "$lap_record_at")
+sleep 1
+alive
+shot start
+
+# The pilot says which way to steer; the keys follow its latest word, one
+# xdotool call per change, however far behind its words the calls fall.
+xdotool keydown --window "$window" x
+mkfifo "$dir/keys"
+"$build/tests/e2e_pilot" "$window" >"$dir/keys" &
+pilot=$!
+steer() {
+	local held=none want next
+	while read -r want; do
+		while read -r -t 0.001 next; do
+			want=$next
+		done
+		[ "$want" = "$held" ] && continue
+		case "$want" in
+			left) xdotool keyup --delay 0 --window "$window" Right keydown --delay 0 --window "$window" Left ;;
+			right) xdotool keyup --delay 0 --window "$window" Left keydown --delay 0 --window "$window" Right ;;
+			*) xdotool keyup --delay 0 --window "$window" Left keyup --delay 0 --window "$window" Right ;;
+		esac
+		held=$want
+	done
+}
+steer <"$dir/keys" &
+reader=$!
+
+# The race is over when its lap record reaches the save file.
+start=$(date +%s)
+midway=
+while [ "$(save_float "$lap_record_at")" = "$initial_lap_record" ]; do
+	alive
+	kill -0 "$pilot" 2>/dev/null || fail "the pilot stopped"
+	elapsed=$(($(date +%s) - start))
+	[ "$elapsed" -lt 300 ] || { shot stuck; fail "the race did not end within 300 s"; }
+	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
+		shot racing
+		midway=1
+	fi
+	sleep 0.1
+done
+race_seconds=$(($(date +%s) - start))
+kill "$pilot"
+wait "$pilot" 2>/dev/null
+pilot=
+wait "$reader" 2>/dev/null
+reader=
+xdotool keyup --window "$window" x Left Right
+new_lap_record=$(save_float "$lap_record_at")
+sleep 1
+shot race_end
+
+# The race-end page leads to the hall of fame: a new highscore.
+press x 1
+shot hall_of_fame
+# "ACE": A under the cursor, then two up to C and two more to E; with three
+# letters the cursor stands on the end choice.
+press x
+press Up
+press Up
+press x
+press Up
+press Up
+press x
+shot hall_of_fame_name
+press x 1
+[ "$(save_bytes 94 4)" = "65 67 69 0" ] || fail "last name in the save is $(save_bytes 94 4), not ACE"
+[ "$(save_bytes "$block" 4)" = "65 67 69 0" ] || fail "first record's name is $(save_bytes "$block" 4), not ACE"
+record_time=$(save_float $((block + 4)))
+awk -v t="$record_time" -v s="$race_seconds" 'BEGIN { exit !(t > 20 && t < s + 5) }' ||
+	fail "first record's time $record_time s after a race of $race_seconds s"
+shot restart_race
+
+# The restart page opens on QUIT: left to RESTART. The race starts again,
+# and only a running race can be paused: the pause page holds the picture
+# still (but for the blinking choice) where the race moves on.
+press Left
+press x 1
+shot restarted
+sleep 0.5
+shot restarted_later
+moving "restarted" "restarted_later" || fail "the race did not start again"
+press Return 1
+shot pause
+sleep 0.5
+shot pause_later
+moving "pause" "pause_later" && fail "no pause page over the restarted race"
+
+# RESTART on the pause page, then YES: the race again, unpaused.
+press Down
+press x
+shot pause_confirm_restart
+press Left
+press x 1
+shot pause_restarted
+sleep 0.5
+shot pause_restarted_later
+moving "pause_restarted" "pause_restarted_later" || fail "the race did not start again from the pause page"
+
+# QUIT on the pause page, then YES: the main menu.
+press Return 1
+press Down
+press Down
+press x
+shot pause_confirm_quit
+press Left
+press x 2
+shot quit
+to_menu=$(difference quit main_menu)
+to_race=$(difference quit pause_restarted_later)
+less_than "$to_menu" "$to_race" || fail "quit did not lead to the main menu (off it by $to_menu, off the race by $to_race)"
+
+alive
+e2e_close_window
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q Abort "$dir/output.log" && fail "aborted"
+[ "$(save_bytes "$block" 4)" = "65 67 69 0" ] || fail "the record is gone from the save file at the end"
+echo "e2e race $name: ok (race $race_seconds s, lap record $initial_lap_record -> $new_lap_record, record ACE $record_time s)"
