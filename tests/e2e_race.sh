@@ -33,7 +33,7 @@ race_cleanup() {
 trap race_cleanup EXIT
 
 cp "$program" "$dir/" || fail "cannot copy the program"
-"$build/korvane-mkdata" "$dir" >/dev/null || fail "korvane-mkdata failed"
+e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!
@@ -86,7 +86,11 @@ for _ in $(seq 1 100); do
 	sleep 0.05
 done
 [ "$(save_bytes 22 1)" = "0" ] || fail "Alt+Return did not leave full screen"
-sleep 2
+# Past the intro (select ends it), the edition-logo splash's 17 s and the
+# title, left with PRESS ENTER.
+press x
+sleep 17.5
+press Return 1.5
 alive
 shot main_menu
 
