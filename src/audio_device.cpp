@@ -40,6 +40,10 @@ void audio_device_open(void) {
 		return;
 	}
 
+	audio_device = audio_device_open_output(audio_device_callback);
+}
+
+uint32_t audio_device_open_output(void (*callback)(void *user, uint8_t *stream, int len)) {
 	// Native-endian floats: the mixer writes the machine's own float layout.
 	SDL_AudioSpec want;
 	memset(&want, 0, sizeof(want));
@@ -47,10 +51,10 @@ void audio_device_open(void) {
 	want.format = AUDIO_F32SYS;
 	want.channels = AUDIO_DEVICE_CHANNELS;
 	want.samples = AUDIO_DEVICE_FRAMES;
-	want.callback = audio_device_callback;
+	want.callback = callback;
 	want.userdata = NULL;
 	SDL_AudioSpec have;
-	audio_device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
+	return SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
 }
 
 void audio_device_callback(void *user, uint8_t *stream, int len) {

@@ -13,6 +13,10 @@
 #define AUDIO_DEVICE_FRAMES 2048
 
 void audio_device_open(void);
+
+// Opens an output of the device's format (not started) that fills its
+// buffers through callback; its id, 0 when SDL cannot open one.
+uint32_t audio_device_open_output(void (*callback)(void *user, uint8_t *stream, int len));
 void audio_device_close(void);
 
 // SDL2's callback, on SDL2's audio thread; len in bytes.

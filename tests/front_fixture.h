@@ -99,12 +99,7 @@ protected:
 		for (int32_t k : keys) {
 			input_button_set(k, 1);
 		}
-		now += tick;
-		system_clock_step(now);
-		render_frame_begin();
-		game_update();
-		render_frame_end();
-		input_clear();
+		test_game_frame(&now, tick);
 		for (int32_t k : keys) {
 			input_button_set(k, 0);
 		}

@@ -75,12 +75,7 @@ protected:
 	}
 	// One frame of the main loop; the picture stays in the back buffer.
 	void frame(double tick = 1.0 / 30.0) {
-		now += tick;
-		system_clock_step(now);
-		render_frame_begin();
-		game_update();
-		render_frame_end();
-		input_clear();
+		test_game_frame(&now, tick);
 	}
 	void frames(int n) {
 		for (int i = 0; i < n; i++) {

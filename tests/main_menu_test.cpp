@@ -114,12 +114,7 @@ protected:
 	}
 
 	void frame(double tick = 1.0 / 60.0) {
-		now += tick;
-		system_clock_step(now);
-		render_frame_begin();
-		game_update();
-		render_frame_end();
-		input_clear();
+		test_game_frame(&now, tick);
 	}
 	void press(int32_t button) {
 		input_button_set(button, 1);

@@ -115,12 +115,7 @@ protected:
 		}
 	}
 	void frame(double tick = 1.0 / 30.0) {
-		now += tick;
-		system_clock_step(now);
-		render_frame_begin();
-		game_update();
-		render_frame_end();
-		input_clear();
+		test_game_frame(&now, tick);
 	}
 	// A whole frame drawn and kept as a PNG; the pixels stay for reading.
 	void shot(const char *name) {

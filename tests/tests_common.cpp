@@ -23,6 +23,7 @@
 #include "port/gl_context.h"
 #include "port/launcher.h"
 #include "render.h"
+#include "system.h"
 
 // This file's own copy of the PNG writer, so that the test files that bring
 // in theirs do not clash with it.
@@ -182,6 +183,15 @@ bool test_game_env_begin(test_game_env_t *env, int width, int height) {
 	env->fullscreen = launcher_fullscreen;
 	launcher_fullscreen = 0;
 	return !env->data.empty();
+}
+
+void test_game_frame(double *now, double tick) {
+	*now += tick;
+	system_clock_step(*now);
+	render_frame_begin();
+	game_update();
+	render_frame_end();
+	input_clear();
 }
 
 void test_game_env_end(test_game_env_t *env) {

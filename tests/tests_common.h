@@ -56,6 +56,10 @@ typedef struct {
 } test_game_env_t;
 bool test_game_env_begin(test_game_env_t *env, int width = 320, int height = 240);
 void test_game_env_end(test_game_env_t *env);
+// One frame of the game's main loop at *now + tick, which becomes *now: the
+// clock steps, the scene updates and draws (the picture stays in the back
+// buffer), and the frame's button presses are cleared.
+void test_game_frame(double *now, double tick);
 // The back buffer's bottom-left width x height pixels kept as "<name>.png"
 // under the build's artefacts folder, and given as RGBA rows, top row
 // first, in pixels unless that is null. False when the file could not be

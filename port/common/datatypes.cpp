@@ -320,15 +320,7 @@ static int dt_output_ready(void) {
 	}
 	std::lock_guard<std::mutex> hold(dt_output_lock);
 	if (!dt_output) {
-		SDL_AudioSpec want;
-		memset(&want, 0, sizeof(want));
-		want.freq = AUDIO_DEVICE_RATE;
-		want.format = AUDIO_F32SYS;
-		want.channels = AUDIO_DEVICE_CHANNELS;
-		want.samples = AUDIO_DEVICE_FRAMES;
-		want.callback = dt_output_callback;
-		SDL_AudioSpec have;
-		dt_output = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
+		dt_output = audio_device_open_output(dt_output_callback);
 		if (dt_output) {
 			SDL_PauseAudioDevice(dt_output, 0);
 		}
