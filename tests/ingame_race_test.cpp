@@ -50,22 +50,7 @@ protected:
 		ready = true;
 		system_init();
 		save.shake_res_index = 3;
-		game_scene_next = GAME_SCENE_NONE;
-		save.is_dirty = 0;
-		save.fullscreen = 0;
-		race_menu = nullptr;
-		race_paused = 0;
-		now = platform_clock();
-		system_clock_step(now);
-		game_state.race_class = RACE_CLASS_ZENTAR;
-		game_state.race_type = RACE_TYPE_SINGLE;
-		game_state.highscore_tab = HIGHSCORE_TAB_RACE;
-		game_state.team = 0;
-		game_state.pilot = 0;
-		game_state.circuit = 0;
-		game_state.is_attract_mode = 0;
-		game_sequel_levels = 0;
-		game_championship_reset();
+		now = test_race_state_begin(RACE_CLASS_ZENTAR, RACE_TYPE_SINGLE, 0);
 	}
 	void TearDown() override {
 		if (ready) {

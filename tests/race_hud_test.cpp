@@ -84,24 +84,9 @@ protected:
 		// The same race every run.
 		srand(7);
 		shake_counter = 0;
-		game_scene_next = GAME_SCENE_NONE;
-		save.is_dirty = 0;
-		save.fullscreen = 0;
 		race_credits_shown = 1;
-		race_menu = nullptr;
-		race_paused = 0;
-		now = platform_clock();
-		system_clock_step(now);
-		game_state.race_class = race_class;
-		game_state.race_type = race_type;
-		game_state.highscore_tab = race_type == RACE_TYPE_TIME_TRIAL ? HIGHSCORE_TAB_TIME_TRIAL : HIGHSCORE_TAB_RACE;
-		game_state.team = 0;
-		game_state.pilot = 0;
-		game_state.circuit = circuit;
-		game_state.is_attract_mode = 0;
+		now = test_race_state_begin(race_class, race_type, circuit);
 		game_state.lives = 3;
-		game_sequel_levels = 0;
-		game_championship_reset();
 		game_request_scene(GAME_SCENE_RACE);
 		frame();
 		ASSERT_EQ(game_scene_current, GAME_SCENE_RACE);

@@ -15,8 +15,12 @@
 
 #include "input.h"
 #include "korvane/game.h"
+#include "korvane/game_state.h"
 #include "korvane/ingame_menus.h"
+#include "korvane/main_menu.h"
 #include "korvane/menu.h"
+#include "korvane/race.h"
+#include "korvane/save.h"
 #include "korvane/sfx.h"
 #include "mem.h"
 #include "platform.h"
@@ -192,6 +196,26 @@ void test_game_frame(double *now, double tick) {
 	game_update();
 	render_frame_end();
 	input_clear();
+}
+
+double test_race_state_begin(int32_t race_class, int32_t race_type, int32_t circuit) {
+	game_scene_next = GAME_SCENE_NONE;
+	save.is_dirty = 0;
+	save.fullscreen = 0;
+	race_menu = nullptr;
+	race_paused = 0;
+	double now = platform_clock();
+	system_clock_step(now);
+	game_state.race_class = race_class;
+	game_state.race_type = race_type;
+	game_state.highscore_tab = race_type == RACE_TYPE_TIME_TRIAL ? HIGHSCORE_TAB_TIME_TRIAL : HIGHSCORE_TAB_RACE;
+	game_state.team = 0;
+	game_state.pilot = 0;
+	game_state.circuit = circuit;
+	game_state.is_attract_mode = 0;
+	game_sequel_levels = 0;
+	game_championship_reset();
+	return now;
 }
 
 void test_game_env_end(test_game_env_t *env) {

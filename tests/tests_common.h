@@ -60,6 +60,11 @@ void test_game_env_end(test_game_env_t *env);
 // clock steps, the scene updates and draws (the picture stays in the back
 // buffer), and the frame's button presses are cleared.
 void test_game_frame(double *now, double tick);
+// The game's state for a fresh race of the class and type on the circuit,
+// with the first team and pilot, no championship under way, no scene
+// requested, no menu open and the save clean; the clock steps to now,
+// which it returns.
+double test_race_state_begin(int32_t race_class, int32_t race_type, int32_t circuit);
 // The back buffer's bottom-left width x height pixels kept as "<name>.png"
 // under the build's artefacts folder, and given as RGBA rows, top row
 // first, in pixels unless that is null. False when the file could not be
