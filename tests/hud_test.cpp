@@ -2,8 +2,6 @@
 // fonts are the UI fixture's (each glyph box a colour of its own) and every
 // picture is a flat test texture, so each pixel tells what covers it. Known
 // race states are drawn and checked at the positions they must land on.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include <math.h>

@@ -3,8 +3,6 @@
 // the points tables, the hall of fame and the scrolling texts land, the
 // name entry and its insertion into the records, and which page follows
 // which.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include <math.h>
@@ -27,18 +25,6 @@
 namespace {
 
 const testing::Environment *const ingame_environment = testing::AddGlobalTestEnvironment(new UiEnvironment);
-
-// The game core's menu bindings for these keys.
-enum {
-	KEY_UP = 82,
-	KEY_DOWN = 81,
-	KEY_LEFT = 80,
-	KEY_RIGHT = 79,
-	KEY_BACK = 42,
-	KEY_SELECT = 27,
-	KEY_START = 40,
-	KEY_QUIT = 41,
-};
 
 const save_t save_at_start = save;
 

@@ -2,8 +2,6 @@
 // page's entries, toggles that write the save file through the dirty byte,
 // stored values outside the option tables, rebinding through the input
 // capture with its countdown, the best-times viewer and the quit page.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include "front_fixture.h"

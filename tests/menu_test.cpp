@@ -2,8 +2,6 @@
 // context under Xvfb: pushing and popping pages, navigation and its wrap,
 // toggles both ways, confirm pages, callbacks that change the stack inside
 // an update, the sounds, the layouts and the aborts.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include <math.h>
@@ -18,18 +16,6 @@
 namespace {
 
 const testing::Environment *const menu_environment = testing::AddGlobalTestEnvironment(new UiEnvironment);
-
-// The game core's menu bindings for these keys.
-enum {
-	KEY_UP = 82,
-	KEY_DOWN = 81,
-	KEY_LEFT = 80,
-	KEY_RIGHT = 79,
-	KEY_BACK = 42,
-	KEY_SELECT = 27,
-	KEY_START = 40,
-	KEY_QUIT = 41,
-};
 
 struct call_t {
 	int which;

@@ -2,8 +2,6 @@
 // 17 s that no key shortens, the title's way to the main menu, its idle
 // time-out into an attract race and the way back from it, the random race
 // it sets up, and the "PRESS ENTER" colours of both versions.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include "front_fixture.h"

@@ -15,11 +15,21 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "korvane/ui.h"
 #include "render.h"
 #include "tests_common.h"
+
+// The game core's menu bindings for these keys.
+enum {
+	KEY_UP = 82,
+	KEY_DOWN = 81,
+	KEY_LEFT = 80,
+	KEY_RIGHT = 79,
+	KEY_BACK = 42,
+	KEY_SELECT = 27,
+	KEY_START = 40,
+	KEY_QUIT = 41,
+};
 
 static constexpr int UI_SCREEN_W = 320;
 static constexpr int UI_SCREEN_H = 240;

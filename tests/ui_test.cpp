@@ -2,8 +2,6 @@
 // with glReadPixels: glyph advances, anchors, the UI scale, clocks, numbers,
 // icons and pictures, characters outside the font's map, and the fonts the
 // data generator draws.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "ui_fixture.h"
 
 #include <math.h>
