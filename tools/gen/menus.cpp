@@ -519,10 +519,16 @@ static void menus_sliders(void) {
 	}
 	menus_put(GEN_HD_DIR "slider1Tazmorn_HD.tim", canvas_tim(bar));
 
+	// The knob is drawn half again as wide and five times as tall as its
+	// picture, standing over the bar: a fader cap, with grooves across its
+	// middle and a light edge on its left.
 	menus_canvas_t knob = canvas_new(16, 16);
-	canvas_ellipse(knob, 8, 8, 7.5f, 7.5f, rgb(40, 30, 8), 1);
-	canvas_ellipse(knob, 8, 8, 6, 6, rgb(240, 190, 60), 1);
-	canvas_ellipse(knob, 6.5f, 6.5f, 2.5f, 2.5f, rgb(255, 240, 190), 1);
+	canvas_round_rect(knob, 2, 0, 12, 16, 2, rgb(40, 30, 8), 1);
+	canvas_round_rect(knob, 3, 0.5f, 10, 15, 1.5f, rgb(232, 180, 56), 1);
+	canvas_rect(knob, 4, 1, 1.5f, 14, rgb(255, 236, 170), 0.8f);
+	for (float y : {6.5f, 8.0f, 9.5f}) {
+		canvas_rect(knob, 4, y, 8, 0.6f, rgb(90, 64, 16), 1);
+	}
 	menus_put(GEN_HD_DIR "slide1Tazmorn_HD.tim", canvas_tim(knob));
 }
 
