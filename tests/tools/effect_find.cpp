@@ -18,7 +18,10 @@
 #include "port/datatypes.h"
 
 #define EFFECT_FIND_FRAMES_MAX 16384
-#define EFFECT_FIND_TOLERANCE 0.1
+// At the start's "GO" the seven computer ships' engines start in the same
+// buffers as the voice and lift its fitted gain by up to an eighth; effects
+// never played fit at a quarter of the gain at most.
+#define EFFECT_FIND_TOLERANCE 0.15
 
 static std::vector<uint8_t> read_all(const char *path) {
 	std::vector<uint8_t> b;
