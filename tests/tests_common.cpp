@@ -70,7 +70,9 @@ std::vector<uint8_t> test_read_file(const std::string &path) {
 std::vector<float> test_read_floats(const std::string &path) {
 	std::vector<uint8_t> bytes = test_read_file(path);
 	std::vector<float> floats(bytes.size() / 4);
-	memcpy(floats.data(), bytes.data(), floats.size() * 4);
+	if (!floats.empty()) {
+		memcpy(floats.data(), bytes.data(), floats.size() * 4);
+	}
 	return floats;
 }
 

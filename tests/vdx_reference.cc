@@ -114,10 +114,7 @@ std::vector<float> vdx_ref_ffmpeg_audio(const std::string &path, int32_t *channe
 	}
 	vdx_bytes_t text = test_read_file(probe);
 	*channels = text.empty() ? 0 : atoi(std::string(text.begin(), text.end()).c_str());
-	vdx_bytes_t bytes = test_read_file(out);
-	std::vector<float> samples(bytes.size() / 4);
-	memcpy(samples.data(), bytes.data(), samples.size() * 4);
-	return samples;
+	return test_read_floats(out);
 }
 
 double vdx_ref_psnr(const uint8_t *a, const uint8_t *b, size_t count) {

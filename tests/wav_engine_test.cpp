@@ -33,13 +33,6 @@ bytes_t flat_wav(int16_t value, uint32_t frames) {
 	return wav_write(RATE, 2, std::vector<int16_t>(frames * 2, value));
 }
 
-std::vector<float> read_floats(const std::string &path) {
-	std::vector<uint8_t> bytes = test_read_file(path);
-	std::vector<float> f(bytes.size() / 4);
-	memcpy(f.data(), bytes.data(), f.size() * 4);
-	return f;
-}
-
 uint32_t threads_of_process(void) {
 	uint32_t n = 0;
 	DIR *d = opendir("/proc/self/task");
@@ -103,7 +96,7 @@ protected:
 		audio_device_close();
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
 		SDL_InitSubSystem(SDL_INIT_AUDIO);
-		return read_floats(out);
+		return test_read_floats(out);
 	}
 	std::string dir, out;
 };
