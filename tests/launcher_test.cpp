@@ -445,6 +445,15 @@ TEST(ReactionBitmap, ReadsThePngAndRefusesWhatIsNot) {
 	bytes_t wide = png_write_rgba(RA_PICTURE_SIDE_MAX + 1, 1, std::vector<uint8_t>((RA_PICTURE_SIDE_MAX + 1) * 4, 9));
 	uint32_t w, h;
 	EXPECT_EQ(ra_picture_decode(wide.data(), wide.size(), &w, &h), nullptr);
+	// Pictures of other formats are not read, whole or cut short: a grey
+	// map of 16-bit samples, and a bitmap file's header alone.
+	const char grey[] = "P5\n2 2\n65535\n\x01\x02\x03\x04\x05\x06\x07\x08";
+	bytes_t pgm(grey, grey + sizeof(grey) - 1);
+	bytes_t bmp = {'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0};
+	for (const bytes_t &other : {pgm, bytes_t(pgm.begin(), pgm.end() - 4), bmp}) {
+		EXPECT_EQ(ra_picture_decode(other.data(), other.size(), &w, &h), nullptr);
+		EXPECT_EQ(w, 0u);
+	}
 }
 
 TEST(ReactionObjects, TheTableRunsOutCleanly) {

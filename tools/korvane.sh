@@ -84,6 +84,10 @@ seed_corpus() {
 		done
 		return 0
 		;;
+	picture_*)
+		cp "$BUILD"/Datas/*.png "$2"/ 2>/dev/null || true
+		return 0
+		;;
 	*) return 0 ;;
 	esac
 	find "$BUILD/korvane" -name "*.$ext" -size -2M -exec cp --backup=numbered -t "$2" {} + 2>/dev/null || true

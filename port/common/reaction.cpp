@@ -142,11 +142,19 @@ ra_object_t *ra_label_new(const char *text) {
 	return o;
 }
 
+// Only PNG data reaches the picture library: its readers of other formats
+// read past the end of some cut-short files (a 16-bit grey map header with
+// too few bytes after it).
+static int ra_picture_is_png(const uint8_t *data, size_t len) {
+	static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+	return len >= sizeof(signature) && memcmp(data, signature, sizeof(signature)) == 0;
+}
+
 uint8_t *ra_picture_decode(const uint8_t *data, size_t len, uint32_t *width, uint32_t *height) {
 	int w = 0, h = 0, channels = 0;
 	*width = 0;
 	*height = 0;
-	if (len == 0 || len > RA_PICTURE_FILE_BYTES_MAX ||
+	if (!ra_picture_is_png(data, len) || len > RA_PICTURE_FILE_BYTES_MAX ||
 		!stbi_info_from_memory(data, (int)len, &w, &h, &channels) || w <= 0 || h <= 0 ||
 		w > RA_PICTURE_SIDE_MAX || h > RA_PICTURE_SIDE_MAX) {
 		return NULL;
