@@ -102,25 +102,7 @@ protected:
 	}
 	// One frame of the open menu with the keys pressed in it, drawn on a
 	// clear screen; returns the sounds it played.
-	std::vector<uint32_t> frame(std::vector<int32_t> keys = {}) {
-		forget_sounds();
-		for (int32_t k : keys) {
-			input_button_set(k, 1);
-		}
-		ui_fixture_clear();
-		menu_update(menu());
-		input_clear();
-		for (int32_t k : keys) {
-			input_button_set(k, 0);
-		}
-		std::vector<uint32_t> played;
-		for (sfx_t &n : nodes) {
-			if (n.flags.load() & SFX_PLAYING) {
-				played.push_back(n.source.load());
-			}
-		}
-		return played;
-	}
+	std::vector<uint32_t> frame(std::vector<int32_t> keys = {}) { return ui_fixture_menu_frame(menu(), nodes, keys); }
 	void advance(double seconds) {
 		double end = now + seconds;
 		while (now < end - 1e-9) {

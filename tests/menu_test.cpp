@@ -78,27 +78,7 @@ protected:
 		}
 	}
 	// One frame with the keys pressed in it; returns the sounds it played.
-	std::vector<uint32_t> frame(std::vector<int32_t> keys = {}) {
-		for (sfx_t &n : nodes) {
-			n.flags.store(0);
-		}
-		for (int32_t k : keys) {
-			input_button_set(k, 1);
-		}
-		ui_fixture_clear();
-		menu_update(menu);
-		input_clear();
-		for (int32_t k : keys) {
-			input_button_set(k, 0);
-		}
-		std::vector<uint32_t> played;
-		for (sfx_t &n : nodes) {
-			if (n.flags.load() & SFX_PLAYING) {
-				played.push_back(n.source.load());
-			}
-		}
-		return played;
-	}
+	std::vector<uint32_t> frame(std::vector<int32_t> keys = {}) { return ui_fixture_menu_frame(menu, nodes, keys); }
 	menu_page_t *top() { return &menu->pages[menu->index]; }
 	menu_page_t *column(int entries) {
 		menu_page_t *page = menu_push_page(menu, "TITLE", NULL);

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
+#include "korvane/menu.h"
+#include "korvane/sfx.h"
 #include "korvane/ui.h"
 #include "render.h"
 #include "tests_common.h"
@@ -123,6 +126,31 @@ static inline void ui_fixture_clear(void) {
 }
 
 // The back buffer as a PNG under the build's artefacts folder.
+// One frame of the menu with the keys pressed in it, drawn on a clear
+// screen; returns the sounds it played on the test's sound nodes.
+static inline std::vector<uint32_t> ui_fixture_menu_frame(menu_t *menu, sfx_t (&nodes)[SFX_NODES_MAX],
+	const std::vector<int32_t> &keys) {
+	for (sfx_t &n : nodes) {
+		n.flags.store(0);
+	}
+	for (int32_t k : keys) {
+		input_button_set(k, 1);
+	}
+	ui_fixture_clear();
+	menu_update(menu);
+	input_clear();
+	for (int32_t k : keys) {
+		input_button_set(k, 0);
+	}
+	std::vector<uint32_t> played;
+	for (sfx_t &n : nodes) {
+		if (n.flags.load() & SFX_PLAYING) {
+			played.push_back(n.source.load());
+		}
+	}
+	return played;
+}
+
 static inline void ui_fixture_screenshot(const char *name) {
 	render_flush();
 	EXPECT_TRUE(test_screenshot(name, UI_SCREEN_W, UI_SCREEN_H)) << name;
