@@ -1,7 +1,15 @@
 # Shared by the end-to-end scripts, which source it after setting $name (the
 # program's file name) and $e2e_label (how their failures begin).
-# Makes $dir, a fresh directory for a copy of the program, removed with the
-# program (if still running) when the script ends.
+# Sets $save, the program's save file name, and makes $dir, a fresh
+# directory for a copy of the program, removed with the program (if still
+# running) when the script ends.
+
+# The program's save file, by its flavour.
+case "$name" in
+	korvane-gles*) save=save_egl.dat ;;
+	korvane-minigl*) save=save_minigl.dat ;;
+	*) echo "$e2e_label: unknown program $name"; exit 1 ;;
+esac
 
 # Each script runs on an X server of its own, so that end-to-end runs can
 # go side by side: the script starts one and runs itself again on it.

@@ -21,11 +21,6 @@ e2e_label="e2e front $name"
 artefacts="$build/artefacts"
 mkdir -p "$artefacts"
 
-case "$name" in
-	korvane-gles*) save=save_egl.dat ;;
-	*) save=save_minigl.dat ;;
-esac
-
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
 

@@ -23,11 +23,6 @@ e2e_label="e2e launcher $name $mode"
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
-case "$name" in
-	korvane-gles*) save=save_egl.dat ;;
-	*) save=save_minigl.dat ;;
-esac
-
 (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec "./$name" >"$dir/output.log" 2>&1) &
 pid=$!
 e2e_wait_launcher

@@ -24,11 +24,6 @@ prefix="$artefacts/main_menu_${set_name}_${race}"
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
 
-case "$name" in
-	korvane-gles*) save=save_egl.dat ;;
-	*) save=save_minigl.dat ;;
-esac
-
 start() {
 	(cd "$dir" && SDL_AUDIODRIVER=dummy exec "./$name" >"$dir/output.log" 2>&1) &
 	pid=$!

@@ -50,12 +50,6 @@ program=$1
 build=$2
 shot=$3
 name=$(basename "$program")
-case "$name" in
-	korvane-gles*) save=save_egl.dat ;;
-	korvane-minigl*) save=save_minigl.dat ;;
-	*) echo "e2e: unknown program $name"; exit 1 ;;
-esac
-
 e2e_label="e2e $name"
 . "$(dirname "$0")/e2e_common.sh"
 
