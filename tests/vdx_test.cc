@@ -151,6 +151,11 @@ TEST_F(VdxTest, AudioMatchesFfmpeg) {
 
 namespace {
 
+// Sound with detail in every band: two tones under noise that is not the
+// same in both channels.
+const std::string BENCH_SOUND = "-f lavfi -i \"aevalsrc=0.3*sin(440*2*PI*t)+0.1*(random(0)-0.5)|"
+	"0.2*sin(660*2*PI*t)*sin(3*t)+0.1*(random(1)-0.5):s=44100\" ";
+
 const std::string PS_ARGS = "-f lavfi -i testsrc2=size=160x120:rate=25 "
 	"-f lavfi -i \"aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(660*2*PI*t):s=44100\" -t 2 "
 	"-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg";
@@ -390,6 +395,59 @@ TEST_F(VdxTest, LongMpegTwoStreamEndsAtOnce) {
 	vdx_player_close(player);
 }
 
+struct FilePlay {
+	PlayerRun run;
+	bool opened = false;
+	bool ended = false;
+	double time = 0;
+};
+
+// Opens and plays a movie (see play()), then closes it and gives its
+// memory back.
+FilePlay play_file(const std::string &path, int32_t max_steps) {
+	FilePlay played;
+	void *mark = mem_hunk_mark();
+	vdx_player_t *player = vdx_open_file(path.c_str());
+	if (player) {
+		played.opened = true;
+		played.run = play(player, max_steps);
+		played.ended = player->has_ended;
+		played.time = player->time;
+		vdx_player_close(player);
+	}
+	mem_hunk_release(mark);
+	return played;
+}
+
+struct UndecodableCase {
+	const char *name;
+	std::string args;
+};
+
+// Movies of which no stream can be decoded, however it is refused (an
+// MPEG-2 sequence, sound of another layer or rate, sound in a stream the
+// player does not read): each ends in its first step, with nothing shown,
+// and the clock stands.
+TEST_F(VdxTest, UndecodableMoviesEndAtOnce) {
+	const std::string tone = "-f lavfi -i \"sine=f=440:sample_rate=44100\" -t 3 ";
+	std::vector<UndecodableCase> cases = {
+		{"ps_mpeg2_alone.mpeg", video_source("320x240", "25", "3") + "-c:v mpeg2video -an -f mpeg"},
+		{"ps_mp3_alone.mpeg", tone + "-c:a libmp3lame -b:a 128k -f mpeg"},
+		{"ps_half_rate_alone.mpeg", "-f lavfi -i \"sine=f=440:sample_rate=22050\" -t 3 -c:a mp2 -ar 22050 -b:a 64k -f mpeg"},
+		{"ps_ac3_alone.mpeg", tone + "-c:a ac3 -b:a 192k -f mpeg"},
+		{"ps_mpeg2_mp3.mpeg", video_source("320x240", "25", "3") + tone +
+			"-c:v mpeg2video -c:a libmp3lame -b:a 128k -f mpeg"},
+	};
+	for (const UndecodableCase &c : cases) {
+		FilePlay played = play_file(make_fixture(c.name, c.args), 1);
+		EXPECT_TRUE(played.opened) << c.name;
+		EXPECT_TRUE(played.ended) << c.name;
+		EXPECT_EQ(played.time, 0.0) << c.name;
+		EXPECT_TRUE(played.run.pictures.empty()) << c.name;
+		EXPECT_EQ(played.run.blocks, 0) << c.name;
+	}
+}
+
 struct MovieCase {
 	const char *name;
 	std::string args;
@@ -470,6 +528,51 @@ TEST_F(VdxTest, PlayerMatchesFfmpegOnEveryKindOfMovie) {
 	}
 }
 
+struct MotionCase {
+	const char *name;
+	std::string args;
+	int32_t width, height;
+	double max_share; // of the samples, off by more than 1
+};
+
+// Pictures built mostly from motion-compensated prediction (a zoom into
+// detail at the coarsest quantiser, long groups), against ffmpeg's: the
+// IDCTs differ by a rounding step, so samples may be off by one and a few
+// by more, but a prediction that rounds its half-sample averages the wrong
+// way drifts further with each reference picture. A correct build measures
+// 0.25 % (P pictures only) and 0.14 % (with B pictures); a +1 in place of
+// the +2 of the four-sample average gives 4.2 % and 0.88 %.
+TEST_F(VdxTest, MotionHeavyPicturesStayWithinOneOfFfmpeg) {
+	const std::string zoom = "-f lavfi -i mandelbrot=size=320x240:rate=25 -t 2 -c:v mpeg1video -qscale:v 31 -g 25 ";
+	std::vector<MotionCase> cases = {
+		{"ps_motion_p.mpeg", zoom + "-bf 0 -an -f mpeg", 320, 240, 0.01},
+		{"ps_motion_b.mpeg", zoom + "-bf 2 -an -f mpeg", 320, 240, 0.005},
+	};
+	for (const MotionCase &c : cases) {
+		std::string path = make_fixture(c.name, c.args);
+		FilePlay played = play_file(path, 3000);
+		EXPECT_TRUE(played.ended) << c.name;
+		const PlayerRun &run = played.run;
+		std::vector<vdx_bytes_t> ref = vdx_ref_ffmpeg_video(path, c.width, c.height);
+		ASSERT_EQ(run.pictures.size(), ref.size()) << c.name;
+		ASSERT_FALSE(ref.empty()) << c.name;
+		size_t off = 0, total = 0, worst_picture = 0;
+		for (size_t i = 0; i < ref.size(); i++) {
+			size_t picture_off = 0;
+			for (size_t k = 0; k < ref[i].size(); k++) {
+				picture_off += abs((int)run.pictures[i][k] - (int)ref[i][k]) > 1;
+			}
+			off += picture_off;
+			total += ref[i].size();
+			worst_picture = std::max(worst_picture, picture_off);
+		}
+		double share = (double)off / (double)total;
+		printf("%-18s %3zu pictures: %zu samples off by more than 1 (%.3f %%), at most %zu in a picture\n", c.name,
+			ref.size(), off, share * 100, worst_picture);
+		EXPECT_LT(share, c.max_share) << c.name;
+	}
+}
+
 uint64_t fnv64(const uint8_t *p, size_t n, uint64_t h = 14695981039346656037ull) {
 	for (size_t i = 0; i < n; i++) {
 		h = (h ^ p[i]) * 1099511628211ull;
@@ -481,11 +584,13 @@ struct HashCase {
 	const char *name;
 	uint64_t input_hash;   // the fixture ffmpeg made when the hashes were taken
 	uint64_t picture_hash; // every picture, all three planes whole, in order
+	uint64_t sound_hash;   // every sound block's floats, in order
 	size_t pictures;
 };
 
-// The decoder's arithmetic is fixed: the same streams give the same bytes,
-// picture by picture, whatever is done to its speed.
+// The decoders' arithmetic is fixed: the same streams give the same bytes,
+// picture by picture and sound block by block, whatever is done to their
+// speed. A fixture that this ffmpeg writes otherwise cannot be compared.
 TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
 	std::vector<VideoCase> es = {
 		{"v_intra_q1.m1v", video_source("64x48", "25", "0.4") + "-c:v mpeg1video -g 1 -qscale:v 1 -f mpeg1video", 0},
@@ -502,23 +607,39 @@ TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
 			"-c:v mpeg1video -b:v 2500k -maxrate 2500k -bufsize 1000k -g 12 -bf 2 -an -f mpeg", 0},
 		{"ps_bench_720.mpeg", "-f lavfi -i \"testsrc2=size=720x576:rate=25,noise=alls=12:allf=t\" -t 1 "
 			"-c:v mpeg1video -b:v 8000k -maxrate 8000k -bufsize 1800k -g 12 -bf 2 -an -f mpeg", 0},
+		// Two seconds of each benchmark movie of camera-like content, sound
+		// of every mode
+		{"ps_bench_mandel_640.mpeg", "-f lavfi -i mandelbrot=size=640x480:rate=25 " + BENCH_SOUND + "-t 2 "
+			"-c:v mpeg1video -b:v 2500k -bf 2 -g 15 -c:a mp2 -b:a 192k -f mpeg", 0},
+		{"ps_bench_mandel_720.mpeg", "-f lavfi -i mandelbrot=size=720x576:rate=25 " + BENCH_SOUND + "-t 2 "
+			"-c:v mpeg1video -b:v 8000k -bf 2 -g 15 -c:a mp2 -b:a 192k -f mpeg", 0},
+		{"ps_mono.mpeg", video_source("96x64", "25", "1") + audio_source(44100) +
+			"-c:v mpeg1video -b:v 200k -g 12 -bf 2 -c:a mp2 -b:a 64k -ac 1 -f mpeg", 0},
+		{"ps_joint_hash.mpeg", video_source("96x64", "25", "1") + BENCH_SOUND +
+			"-t 1 -c:v mpeg1video -b:v 200k -g 12 -bf 2 -c:a libtwolame -mode joint_stereo -b:a 160k -f mpeg", 0},
 	};
 	const HashCase hashes[] = {
-		{"v_intra_q1.m1v", 0x7a20cd3986fb8a9full, 0x644f299ad6b49cedull, 10},
-		{"v_matrices_hash.m1v", 0x96c15b1c82bdb80bull, 0x18471b1f02d88f20ull, 13},
-		{"v_96x74_2997.m1v", 0xf2fcd73f292d670dull, 0x8fe33031463d62aaull, 15},
-		{"v_motion.m1v", 0x92231ccccb29aa66ull, 0x67af110f475b7221ull, 25},
-		{"ps_main.mpeg", 0x6450687bf01d415cull, 0x40a1a3f8eb163addull, 50},
-		{"ps_large_b.mpeg", 0xd9cfb9096a8c1543ull, 0x2b933731a4ae32eaull, 13},
-		{"ps_bench_640.mpeg", 0x9826caa9121d378cull, 0xc7103f816c1267ebull, 25},
-		{"ps_bench_720.mpeg", 0x0833f95299fe394dull, 0x0d667af1a4ee9e33ull, 25},
+		{"v_intra_q1.m1v", 0x7a20cd3986fb8a9full, 0x644f299ad6b49cedull, 0xcbf29ce484222325ull, 10},
+		{"v_matrices_hash.m1v", 0x96c15b1c82bdb80bull, 0x18471b1f02d88f20ull, 0xcbf29ce484222325ull, 13},
+		{"v_96x74_2997.m1v", 0xf2fcd73f292d670dull, 0x8fe33031463d62aaull, 0xcbf29ce484222325ull, 15},
+		{"v_motion.m1v", 0x92231ccccb29aa66ull, 0x67af110f475b7221ull, 0xcbf29ce484222325ull, 25},
+		{"ps_main.mpeg", 0x6450687bf01d415cull, 0x40a1a3f8eb163addull, 0x3f619e99b9488659ull, 50},
+		{"ps_large_b.mpeg", 0xd9cfb9096a8c1543ull, 0x2b933731a4ae32eaull, 0xcbf29ce484222325ull, 13},
+		{"ps_bench_640.mpeg", 0x9826caa9121d378cull, 0xc7103f816c1267ebull, 0xcbf29ce484222325ull, 25},
+		{"ps_bench_720.mpeg", 0x0833f95299fe394dull, 0x0d667af1a4ee9e33ull, 0xcbf29ce484222325ull, 25},
+		{"ps_bench_mandel_640.mpeg", 0xf93e85e7f0807583ull, 0x23b4d51b3f0d5feeull, 0x90cf75b83a7925b2ull, 50},
+		{"ps_bench_mandel_720.mpeg", 0xfc19a6f0a346a2e8ull, 0x2cc5148792ab9293ull, 0x90cf75b83a7925b2ull, 50},
+		{"ps_mono.mpeg", 0x7dd8d553a362f510ull, 0x35937ab6d91389ecull, 0xa8d338affbd08295ull, 25},
+		{"ps_joint_hash.mpeg", 0xcd7b0aa9dddedec5ull, 0x35937ab6d91389ecull, 0x13ed8127101b8968ull, 25},
 	};
+	std::string others;
 	for (size_t c = 0; c < es.size(); c++) {
 		std::string path = make_fixture(es[c].name, es[c].args);
 		vdx_bytes_t file = test_read_file(path);
 		uint64_t input_hash = fnv64(file.data(), file.size());
 		void *case_mark = mem_hunk_mark();
 		uint64_t h = 14695981039346656037ull;
+		uint64_t sound = 14695981039346656037ull;
 		size_t count = 0;
 		auto add = [&](const vdx_video_frame_t *f) {
 			h = fnv64(f->y.data, (size_t)f->y.width * f->y.height, h);
@@ -534,6 +655,9 @@ TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
 			}, nullptr);
 			std::function<void(const vdx_video_frame_t *)> fn = add;
 			player->on_video_user = &fn;
+			vdx_player_set_audio_callback(player, [](vdx_player_t *, vdx_audio_block_t *b, void *user) {
+				*(uint64_t *)user = fnv64((const uint8_t *)b->samples, sizeof(float) * 2 * b->count, *(uint64_t *)user);
+			}, &sound);
 			for (int i = 0; i < 3000 && !player->has_ended; i++) {
 				vdx_decode_seconds(player, 1.0 / 60.0);
 			}
@@ -546,16 +670,21 @@ TEST_F(VdxTest, DecodedPicturesKeepTheirBytes) {
 		}
 		mem_hunk_release(case_mark);
 		if (getenv("VDX_PRINT_HASHES")) {
-			printf("\t\t{\"%s\", 0x%016llxull, 0x%016llxull, %zu},\n", es[c].name, (unsigned long long)input_hash,
-				(unsigned long long)h, count);
+			printf("\t\t{\"%s\", 0x%016llxull, 0x%016llxull, 0x%016llxull, %zu},\n", es[c].name,
+				(unsigned long long)input_hash, (unsigned long long)h, (unsigned long long)sound, count);
 		}
 		const HashCase &k = hashes[c];
 		if (k.input_hash != input_hash) {
-			printf("%s: this ffmpeg makes other bytes than the one the hashes were taken with\n", es[c].name);
+			others += std::string(others.empty() ? "" : ", ") + es[c].name;
 			continue;
 		}
 		EXPECT_EQ(count, k.pictures) << es[c].name;
 		EXPECT_EQ(h, k.picture_hash) << es[c].name;
+		EXPECT_EQ(sound, k.sound_hash) << es[c].name;
+	}
+	// Nothing was compared for these: the test did not check them
+	if (!others.empty()) {
+		GTEST_SKIP() << "this ffmpeg makes other bytes than the one the hashes were taken with: " << others;
 	}
 }
 

@@ -189,11 +189,23 @@ void vdx_player_rewind(vdx_player_t *player) {
 	player->time = 0;
 }
 
+// A stream is decoded while it has a callback, a packet type and a decoder
+// that still takes it: one whose decoder refused the stream (a sequence or
+// frames of another kind) yields nothing more, however much is read.
+static bool vdx_player_decodes_video(const vdx_player_t *player) {
+	return player->on_video && player->video_packet_type && vdx_video_is_reading(player->video_decoder);
+}
+
+static bool vdx_player_decodes_audio(const vdx_player_t *player) {
+	return player->on_audio && player->audio_packet_type && vdx_audio_is_reading(player->audio_decoder);
+}
+
 void vdx_decode_seconds(vdx_player_t *player, double seconds) {
-	bool decode_video = player->on_video && player->video_packet_type;
-	bool decode_audio = player->on_audio && player->audio_packet_type;
+	bool decode_video = vdx_player_decodes_video(player);
+	bool decode_audio = vdx_player_decodes_audio(player);
 	if (!decode_video && !decode_audio) {
-		// Callbacks but nothing in the movie to feed them: it can never play
+		// Callbacks but nothing in the movie that can feed them: it can never
+		// play, so it ends at once (also when looping)
 		if ((player->on_video || player->on_audio) && player->has_decoders) {
 			player->has_ended = 1;
 		}
@@ -227,11 +239,19 @@ void vdx_decode_seconds(vdx_player_t *player, double seconds) {
 		}
 	} while (decoded);
 
+	// A refusal met during this call ends the movie at once when no stream
+	// is left that could yield
+	bool video_refused = decode_video && !vdx_video_is_reading(player->video_decoder);
+	bool audio_refused = decode_audio && !vdx_audio_is_reading(player->audio_decoder);
+	if ((!decode_video || video_refused) && (!decode_audio || audio_refused)) {
+		player->has_ended = 1;
+		return;
+	}
 	// A stream whose clock has stopped for good (no frame rate) counts as
 	// failed once the file is over, so such a movie still ends.
-	bool video_done = !decode_video || video_failed ||
+	bool video_done = !decode_video || video_failed || video_refused ||
 		(video_idle && player->video_decoder->frame_rate == 0);
-	bool audio_done = !decode_audio || audio_failed;
+	bool audio_done = !decode_audio || audio_failed || audio_refused;
 	if (video_done && audio_done && vdx_demuxer_has_ended(player->demuxer)) {
 		if (player->loop) {
 			vdx_player_rewind(player);
