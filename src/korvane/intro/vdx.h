@@ -240,6 +240,10 @@ typedef struct {
 	int32_t block[64];
 	uint8_t intra_matrix[64];
 	uint8_t non_intra_matrix[64];
+	// The same in the order of the coefficients' scan
+	uint8_t intra_matrix_scan[64];
+	uint8_t non_intra_matrix_scan[64];
+	uint8_t premultiplier_scan[64];
 	int32_t has_reference;
 	// 1 once the sequence header was refused (a size or frame rate code out
 	// of range, an MPEG-2 sequence, too short): the stream then has no

@@ -111,6 +111,12 @@ static int32_t vdx_video_decode_sequence_header(vdx_video_decoder_t *d) {
 		memset(d->non_intra_matrix, 16, 64);
 	}
 
+	for (int i = 0; i < 64; i++) {
+		d->intra_matrix_scan[i] = d->intra_matrix[vdx_zigzag[i]];
+		d->non_intra_matrix_scan[i] = d->non_intra_matrix[vdx_zigzag[i]];
+		d->premultiplier_scan[i] = vdx_premultiplier[vdx_zigzag[i]];
+	}
+
 	// An MPEG-2 sequence follows its header with an extension at once; its
 	// pictures are not MPEG-1 pictures
 	if (vdx_video_peek_start_code(in) == VDX_START_EXTENSION) {
@@ -336,122 +342,127 @@ static void vdx_video_decode_motion(vdx_video_decoder_t *d) {
 	}
 }
 
-// One line of an IDCT pass, its values x0 to x7 written to x[i], x[8 + i],
-// ... x[56 + i]; `round` and `shift` scale the results (0 and 0 for the
-// first pass).
-template <int32_t round, int32_t shift>
-VDX_INLINE void vdx_idct_line(int32_t x0, int32_t x1, int32_t x2, int32_t x3, int32_t x4, int32_t x5, int32_t x6,
-	int32_t x7, int32_t *__restrict x, int32_t i) {
-	int32_t b1 = x4;
-	int32_t b3 = x2 + x6;
-	int32_t b4 = x5 - x3;
-	int32_t t1 = x1 + x7;
-	int32_t t2 = x3 + x5;
-	int32_t b6 = x1 - x7;
-	int32_t b7 = t1 + t2;
-	int32_t m0 = x0;
-	int32_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
-	int32_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
-	int32_t p1 = m0 - b1;
-	int32_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
-	int32_t p3 = m0 + b1;
-	int32_t y3 = p1 + p2;
-	int32_t y4 = p3 + b3;
-	int32_t y5 = p1 - p2;
-	int32_t y6 = p3 - b3;
-	int32_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
-	x[i] = (b7 + y4 + round) >> shift;
-	x[8 + i] = (p4 + y3 + round) >> shift;
-	x[16 + i] = (y5 - p0 + round) >> shift;
-	x[24 + i] = (y6 - y7 + round) >> shift;
-	x[32 + i] = (y6 + y7 + round) >> shift;
-	x[40 + i] = (p0 + y5 + round) >> shift;
-	x[48 + i] = (y3 - p4 + round) >> shift;
-	x[56 + i] = (y4 - b7 + round) >> shift;
-}
+// Eight int32 lanes: one row of a block. The IDCT and the block writes work
+// on whole rows; with AVX2 a row is one register, otherwise two.
+typedef int32_t vdx_row_t __attribute__((vector_size(32)));
+typedef uint8_t vdx_row_bytes_t __attribute__((vector_size(8)));
 
-// The first pass over the eight columns at once (the same steps for every
-// column, so the compiler does them side by side), from the coefficients
-// into `to`; the coefficients are cleared for the next block meanwhile.
-VDX_INLINE void vdx_idct_columns(int32_t *__restrict from, int32_t *__restrict to) {
-	for (int32_t i = 0; i < 8; i++) {
-		int32_t x0 = from[i], x1 = from[8 + i], x2 = from[16 + i], x3 = from[24 + i];
-		int32_t x4 = from[32 + i], x5 = from[40 + i], x6 = from[48 + i], x7 = from[56 + i];
-		from[i] = from[8 + i] = from[16 + i] = from[24 + i] = 0;
-		from[32 + i] = from[40 + i] = from[48 + i] = from[56 + i] = 0;
-		vdx_idct_line<0, 0>(x0, x1, x2, x3, x4, x5, x6, x7, to, i);
-	}
-}
-
-// The second pass, with rounding, over the eight lines of `x` in place.
-VDX_INLINE void vdx_idct_rounded(int32_t *__restrict x) {
-	for (int32_t i = 0; i < 8; i++) {
-		vdx_idct_line<128, 8>(x[i], x[8 + i], x[16 + i], x[24 + i], x[32 + i], x[40 + i], x[48 + i], x[56 + i], x, i);
-	}
-}
-
-VDX_INLINE void vdx_transpose(int32_t *__restrict to, const int32_t *__restrict from) {
-	for (int32_t y = 0; y < 8; y++) {
-		for (int32_t x = 0; x < 8; x++) {
-			to[x * 8 + y] = from[y * 8 + x];
+// The 8-point butterfly on x[0..7], lane by lane, in place; `rounded`
+// scales the results for the second pass.
+template <bool rounded>
+VDX_INLINE void vdx_idct_lines(vdx_row_t *x) {
+	vdx_row_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
+	vdx_row_t b1 = x4;
+	vdx_row_t b3 = x2 + x6;
+	vdx_row_t b4 = x5 - x3;
+	vdx_row_t t1 = x1 + x7;
+	vdx_row_t t2 = x3 + x5;
+	vdx_row_t b6 = x1 - x7;
+	vdx_row_t b7 = t1 + t2;
+	vdx_row_t m0 = x0;
+	vdx_row_t p4 = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
+	vdx_row_t p0 = p4 - (((t1 - t2) * 362 + 128) >> 8);
+	vdx_row_t p1 = m0 - b1;
+	vdx_row_t p2 = (((x2 - x6) * 362 + 128) >> 8) - b3;
+	vdx_row_t p3 = m0 + b1;
+	vdx_row_t y3 = p1 + p2;
+	vdx_row_t y4 = p3 + b3;
+	vdx_row_t y5 = p1 - p2;
+	vdx_row_t y6 = p3 - b3;
+	vdx_row_t y7 = -p0 - ((b4 * 473 + b6 * 196 + 128) >> 8);
+	x[0] = b7 + y4;
+	x[1] = p4 + y3;
+	x[2] = y5 - p0;
+	x[3] = y6 - y7;
+	x[4] = y6 + y7;
+	x[5] = p0 + y5;
+	x[6] = y3 - p4;
+	x[7] = y4 - b7;
+	if (rounded) {
+		for (int32_t i = 0; i < 8; i++) {
+			x[i] = (x[i] + 128) >> 8;
 		}
 	}
 }
 
-// Columns first, then rows with rounding; the rows are done as columns of
-// the transposed block. The coefficients in `block` are read and cleared for
-// the next block; the result lands in `out`, row by row.
-VDX_INLINE void vdx_idct(int32_t *__restrict block, int32_t *__restrict out) {
-	int32_t lines[64];
-	vdx_idct_columns(block, out);
-	vdx_transpose(lines, out);
-	vdx_idct_rounded(lines);
-	vdx_transpose(out, lines);
+VDX_INLINE void vdx_transpose(vdx_row_t *r) {
+	vdx_row_t t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+	vdx_row_t t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+	vdx_row_t t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+	vdx_row_t t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+	vdx_row_t t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+	vdx_row_t t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+	vdx_row_t t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+	vdx_row_t t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+	vdx_row_t u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+	vdx_row_t u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+	vdx_row_t u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+	vdx_row_t u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+	vdx_row_t u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+	vdx_row_t u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+	vdx_row_t u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+	vdx_row_t u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+	r[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
+	r[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
+	r[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
+	r[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
+	r[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
+	r[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
+	r[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
+	r[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
-// The block's 64 results as bytes: one loop over all of them, which the
-// compiler does many at a time, then the rows into the picture.
-VDX_INLINE void vdx_block_put(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
-	uint8_t out[64];
-	for (int32_t i = 0; i < 64; i++) {
-		int32_t v = block[i];
-		v = v < 0 ? 0 : v;
-		out[i] = (uint8_t)(v > 255 ? 255 : v);
+// Columns first, then rows with rounding; the rows are done as columns of
+// the transposed block. The coefficients in `block` are read and cleared for
+// the next block; the result lands in `rows`.
+VDX_INLINE void vdx_idct(int32_t *__restrict block, vdx_row_t *rows) {
+	static const vdx_row_t zero = {};
+	for (int32_t i = 0; i < 8; i++) {
+		memcpy(&rows[i], block + 8 * i, sizeof(vdx_row_t));
+		memcpy(block + 8 * i, &zero, sizeof(vdx_row_t));
 	}
+	vdx_idct_lines<false>(rows);
+	vdx_transpose(rows);
+	vdx_idct_lines<true>(rows);
+	vdx_transpose(rows);
+}
+
+// Each lane clamped to 0..255, as bytes.
+VDX_INLINE void vdx_row_to_bytes(const vdx_row_t *row, uint8_t *dst) {
+	typedef uint8_t vdx_row_as_bytes_t __attribute__((vector_size(32)));
+	vdx_row_t v = *row < 0 ? 0 : *row;
+	v = v > 255 ? 255 : v;
+	// The low byte of each lane (a shuffle, not a conversion lane by lane)
+	vdx_row_as_bytes_t b = (vdx_row_as_bytes_t)v;
+	vdx_row_bytes_t out = __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
+	memcpy(dst, &out, 8);
+}
+
+// The block's rows as bytes into the picture.
+VDX_INLINE void vdx_block_put(const vdx_row_t *rows, uint8_t *__restrict dst, int32_t w) {
 	for (int32_t y = 0; y < 8; y++) {
-		memcpy(dst + y * w, out + y * 8, 8);
+		vdx_row_to_bytes(&rows[y], dst + y * w);
 	}
 }
 
 // The same, added to the prediction the picture holds.
-VDX_INLINE void vdx_block_add(const int32_t *__restrict block, uint8_t *__restrict dst, int32_t w) {
-	uint8_t out[64];
+VDX_INLINE void vdx_block_add(const vdx_row_t *rows, uint8_t *__restrict dst, int32_t w) {
 	for (int32_t y = 0; y < 8; y++) {
-		memcpy(out + y * 8, dst + y * w, 8);
-	}
-	for (int32_t i = 0; i < 64; i++) {
-		int32_t v = out[i] + block[i];
-		v = v < 0 ? 0 : v;
-		out[i] = (uint8_t)(v > 255 ? 255 : v);
-	}
-	for (int32_t y = 0; y < 8; y++) {
-		memcpy(dst + y * w, out + y * 8, 8);
+		vdx_row_bytes_t in;
+		memcpy(&in, dst + y * w, 8);
+		vdx_row_t v = __builtin_convertvector(in, vdx_row_t) + rows[y];
+		vdx_row_to_bytes(&v, dst + y * w);
 	}
 }
 
 // One value added to every sample of the block's prediction.
 VDX_INLINE void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
-	uint8_t out[64];
+	vdx_row_t add = {value, value, value, value, value, value, value, value};
 	for (int32_t y = 0; y < 8; y++) {
-		memcpy(out + y * 8, dst + y * w, 8);
-	}
-	for (int32_t i = 0; i < 64; i++) {
-		int32_t v = out[i] + value;
-		v = v < 0 ? 0 : v;
-		out[i] = (uint8_t)(v > 255 ? 255 : v);
-	}
-	for (int32_t y = 0; y < 8; y++) {
-		memcpy(dst + y * w, out + y * 8, 8);
+		vdx_row_bytes_t in;
+		memcpy(&in, dst + y * w, 8);
+		vdx_row_t v = __builtin_convertvector(in, vdx_row_t) + add;
+		vdx_row_to_bytes(&v, dst + y * w);
 	}
 }
 
@@ -523,6 +534,24 @@ VDX_INLINE int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *
 	return 1;
 }
 
+// The dequantised, premultiplied value of a coefficient at scan position
+// n: `scale` is the quantiser scale times the matrix entry there.
+VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t intra, int32_t scale, int32_t premultiplier) {
+	// Twice the level, one step away from zero for non-intra blocks
+	level = intra ? level * 2 : level * 2 + 1 + 2 * (level >> 31);
+	level = (level * scale) >> 4;
+	// An even result moves to the odd value towards zero when positive,
+	// up when zero or negative
+	level = (level - (level > 0)) | 1;
+	level = level > 2047 ? 2047 : level;
+	level = level < -2048 ? -2048 : level;
+	return level * premultiplier;
+}
+
+// Bits one block's coefficients can take at most: 64 escapes with 16-bit
+// levels and the end code.
+#define VDX_BLOCK_BITS_MAX (64 * 28 + 2)
+
 VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	vdx_input_t *in = d->input;
 	int32_t n = 0;
@@ -543,80 +572,73 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		d->dc_predictor[plane] = dc;
 		d->block[0] = dc * 256;
 		n = 1;
-		matrix = d->intra_matrix;
+		matrix = d->intra_matrix_scan;
 	} else {
-		matrix = d->non_intra_matrix;
+		matrix = d->non_intra_matrix_scan;
 	}
 
 	int32_t q = d->quantizer_scale;
-	// The read position stays in a register while 32 bits are stored, and
-	// the bits from it in `cache` (`cached` of them, most significant
-	// first), fetched eight bytes at a time; the last bits go through the
-	// input, which may move its bytes
+	const uint8_t *premultiplier = d->premultiplier_scan;
+	int32_t *coefficients = d->block;
 	const uint8_t *bytes = in->bytes;
 	uint32_t bit_index = in->bit_index;
-	uint32_t bit_end = in->length * 8;
-	uint64_t cache = 0;
-	uint32_t cached = 0;
-	for (;;) {
+	if (in->length * 8 - bit_index >= VDX_BLOCK_BITS_MAX + 64) {
+		// The whole block is stored: no test of the bits left per code.
+		// The first code of a non-intra block reads "1" as a coefficient,
+		// not as the end
 		int32_t run, level;
-		if (bit_end - bit_index >= 32) {
-			if (cached < 32) {
-				cache = vdx_bits_peek64(bytes, bit_index);
-				cached = 64 - (bit_index & 7);
-			}
-			// The common codes from one lookup; the first of a block (its
-			// "1" is not an end), escapes and long codes from the word
-			vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
-			uint32_t used = e.length;
-			int32_t more = 1;
-			if (used != 0 && n > 0) {
+		uint32_t used;
+		if (n == 0) {
+			vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), 0, &run, &level, &used);
+			bit_index += used;
+			goto place;
+		}
+		for (;;) {
+			{
+				uint64_t word = vdx_bits_peek64(bytes, bit_index);
+				vdx_coefficient_entry_t e = vdx_coefficient_next[word >> (64 - VDX_COEFFICIENT_BITS)];
+				used = e.length;
 				run = e.run;
 				level = e.level;
-				more = run != VDX_COEFFICIENT_END;
-			} else {
-				more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
+				if (__builtin_expect(used == 0, 0)) {
+					if (!vdx_coefficient_from_word((uint32_t)(word >> 32), n, &run, &level, &used)) {
+						bit_index += used;
+						break;
+					}
+				} else if (run == VDX_COEFFICIENT_END) {
+					bit_index += used;
+					break;
+				}
+				bit_index += used;
 			}
-			bit_index += used;
-			cache <<= used;
-			cached -= used;
-			if (!more) {
-				break;
+		place:
+			n += run;
+			if ((uint32_t)n > 63) {
+				// Abandoned: the next block must start from an empty store
+				in->bit_index = bit_index;
+				memset(coefficients, 0, sizeof(d->block));
+				return;
 			}
-		} else {
-			cached = 0;
-			in->bit_index = bit_index;
+			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
+			n++;
+		}
+	} else {
+		// The last bits of the data: each code read with its own test
+		for (;;) {
+			int32_t run, level;
 			int32_t more = vdx_video_read_coefficient_slow(in, n, &run, &level);
-			bytes = in->bytes;
-			bit_index = in->bit_index;
-			bit_end = in->length * 8;
 			if (!more) {
 				break;
 			}
+			n += run;
+			if ((uint32_t)n > 63) {
+				memset(coefficients, 0, sizeof(d->block));
+				return;
+			}
+			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
+			n++;
 		}
-		n += run;
-		if (n < 0 || n > 63) {
-			// Abandoned: the next block must start from an empty store
-			in->bit_index = bit_index;
-			memset(d->block, 0, sizeof(d->block));
-			return;
-		}
-		int32_t z = vdx_zigzag[n];
-		n++;
-		level *= 2;
-		if (!intra) {
-			level += level < 0 ? -1 : 1;
-		}
-		level = (level * q * matrix[z]) >> 4;
-		if ((level & 1) == 0) {
-			level += level > 0 ? -1 : 1;
-		}
-		if (level > 2047) {
-			level = 2047;
-		} else if (level < -2048) {
-			level = -2048;
-		}
-		d->block[z] = level * vdx_premultiplier[z];
+		bit_index = in->bit_index;
 	}
 	in->bit_index = bit_index;
 
@@ -650,7 +672,7 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		}
 		return;
 	}
-	int32_t rows[64];
+	vdx_row_t rows[8];
 	vdx_idct(block, rows);
 	if (intra) {
 		vdx_block_put(rows, dst, w);
