@@ -25,6 +25,17 @@
 #define VDX_PACKET_AUDIO_3 0xC2
 #define VDX_PACKET_VIDEO_1 0xE0
 
+// The hot loops (block decoder, sound synthesis) are also built for AVX2,
+// which takes twice the samples per step, and that build is the one called
+// on a processor that has it; the arithmetic is the same.
+#if defined(__x86_64__) && defined(__linux__)
+#define VDX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define VDX_WIDE_VECTORS
+#endif
+// What those loops call is built into each of them.
+#define VDX_INLINE __attribute__((always_inline)) static inline
+
 // Largest picture whose memory (three pictures of whole macroblocks) the
 // player takes from the hunk; a bigger sequence header aborts with a message
 // that names the movie.

@@ -134,7 +134,9 @@ static constexpr int32_t vdx_synthesis_window[512] = {
 // Matrixing cos((16 + i)(2k + 1)pi/64), times the factor that turns the
 // requantised samples (2^-VDX_AUDIO_SAMPLE_BITS units) into the scale of
 // the window (D x 32768) and the output divisor 32767 x 65536.
-static float vdx_matrix[64][32];
+// Stored by k, the 64 values of each column side by side, so that the
+// matrixing does eight of its sums at a time.
+static float vdx_matrix[32][64];
 static bool vdx_matrix_ready;
 
 static void vdx_audio_init_matrix(void) {
@@ -144,7 +146,7 @@ static void vdx_audio_init_matrix(void) {
 	double unit = 2147418112.0 / 32768.0 / (double)(1 << VDX_AUDIO_SAMPLE_BITS);
 	for (int i = 0; i < 64; i++) {
 		for (int k = 0; k < 32; k++) {
-			vdx_matrix[i][k] = (float)(unit * cos((16 + i) * (2 * k + 1) * M_PI / 64.0));
+			vdx_matrix[k][i] = (float)(unit * cos((16 + i) * (2 * k + 1) * M_PI / 64.0));
 		}
 	}
 	vdx_matrix_ready = true;
@@ -335,29 +337,53 @@ void vdx_audio_requantize(const vdx_quant_class_t *q, int32_t scale_index, const
 	}
 }
 
-static void vdx_audio_synthesize(vdx_audio_decoder_t *d, int32_t s, int32_t pos) {
+typedef float vdx_lanes_t __attribute__((vector_size(32)));
+
+// *sum += a x b, lane by lane, over eight floats of each.
+VDX_INLINE void vdx_lanes_add_product(vdx_lanes_t *sum, const float *a, const float *b) {
+	vdx_lanes_t x, y;
+	memcpy(&x, a, sizeof(x));
+	memcpy(&y, b, sizeof(y));
+	*sum += x * y;
+}
+
+// *sum += a x b over eight floats of a and one b.
+VDX_INLINE void vdx_lanes_add_scaled(vdx_lanes_t *sum, const float *a, float b) {
+	vdx_lanes_t x;
+	memcpy(&x, a, sizeof(x));
+	*sum += x * b;
+}
+
+// Each sum is taken in the order of its terms, eight sums side by side, so
+// that every output is the same float whatever the width of the vectors.
+// A zero sample adds nothing to a sum (which never is -0), so it is passed
+// over.
+VDX_WIDE_VECTORS static void vdx_audio_synthesize(vdx_audio_decoder_t *d, int32_t s, int32_t pos) {
 	d->v_pos = (d->v_pos - 64) & 1023;
 	for (int ch = 0; ch < 2; ch++) {
-		float samples[32];
+		vdx_lanes_t sums[8] = {};
 		for (int k = 0; k < 32; k++) {
-			samples[k] = (float)d->sample[ch][k][s];
+			float sample = (float)d->sample[ch][k][s];
+			if (sample == 0.0f) {
+				continue;
+			}
+			const float *m = vdx_matrix[k];
+			for (int g = 0; g < 8; g++) {
+				vdx_lanes_add_scaled(&sums[g], m + 8 * g, sample);
+			}
 		}
 		float *v = d->v[ch];
-		for (int i = 0; i < 64; i++) {
-			const float *m = vdx_matrix[i];
-			float sum = 0.0f;
-			for (int k = 0; k < 32; k++) {
-				sum += m[k] * samples[k];
-			}
-			v[d->v_pos + i] = sum;
-		}
-		for (int j = 0; j < 32; j++) {
-			float sum = 0.0f;
+		memcpy(v + d->v_pos, sums, sizeof(sums));
+		// The 32 outputs are in lanes too: each window term's V values lie
+		// side by side (a run of 32 starts at a multiple of 32, so none
+		// wraps the ring)
+		for (int g = 0; g < 4; g++) {
+			vdx_lanes_t sum = {};
 			for (int i = 0; i < 8; i++) {
-				sum += d->window[64 * i + j] * v[(d->v_pos + 128 * i + j) & 1023];
-				sum += d->window[64 * i + 32 + j] * v[(d->v_pos + 128 * i + 96 + j) & 1023];
+				vdx_lanes_add_product(&sum, d->window + 64 * i + 8 * g, v + ((d->v_pos + 128 * i) & 1023) + 8 * g);
+				vdx_lanes_add_product(&sum, d->window + 64 * i + 32 + 8 * g, v + ((d->v_pos + 128 * i + 96) & 1023) + 8 * g);
 			}
-			d->u[j] = sum;
+			memcpy(d->u + 8 * g, &sum, sizeof(sum));
 		}
 		float *out = d->block.samples + 2 * pos + ch;
 		for (int j = 0; j < 32; j++) {

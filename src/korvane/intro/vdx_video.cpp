@@ -24,17 +24,6 @@
 // The shortest: neither matrix.
 #define VDX_SEQUENCE_HEADER_BITS_MIN 64
 
-// The block decoder (coefficients, IDCT, results) is also built for AVX2,
-// which takes twice the samples per step, and that build is the one called
-// on a processor that has it; the arithmetic is the same.
-#if defined(__x86_64__) && defined(__linux__)
-#define VDX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define VDX_WIDE_VECTORS
-#endif
-// What those loops call is built into each of them.
-#define VDX_INLINE __attribute__((always_inline)) static inline
-
 static constexpr double vdx_frame_rates[16] = {
 	0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0,
 };
@@ -588,6 +577,11 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		// not as the end
 		int32_t run, level;
 		uint32_t used;
+		// The bits from the read position on, `cached` of them, in a
+		// register: one code after the other takes them from its top, and it
+		// is refilled when fewer than the longest code are left
+		uint64_t cache = 0;
+		uint32_t cached = 0;
 		if (n == 0) {
 			vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), 0, &run, &level, &used);
 			bit_index += used;
@@ -595,13 +589,16 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		}
 		for (;;) {
 			{
-				uint64_t word = vdx_bits_peek64(bytes, bit_index);
-				vdx_coefficient_entry_t e = vdx_coefficient_next[word >> (64 - VDX_COEFFICIENT_BITS)];
+				if (cached < 28) {
+					cache = vdx_bits_peek64(bytes, bit_index);
+					cached = 64 - (bit_index & 7);
+				}
+				vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
 				used = e.length;
 				run = e.run;
 				level = e.level;
 				if (__builtin_expect(used == 0, 0)) {
-					if (!vdx_coefficient_from_word((uint32_t)(word >> 32), n, &run, &level, &used)) {
+					if (!vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used)) {
 						bit_index += used;
 						break;
 					}
@@ -610,6 +607,8 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 					break;
 				}
 				bit_index += used;
+				cache <<= used;
+				cached -= used;
 			}
 		place:
 			n += run;
