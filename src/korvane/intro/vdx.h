@@ -27,8 +27,9 @@
 
 // The hot loops (block decoder, sound synthesis) are also built for AVX2,
 // which takes twice the samples per step, and that build is the one called
-// on a processor that has it; the arithmetic is the same.
-#if defined(__x86_64__) && defined(__linux__)
+// on a processor that has it; the arithmetic is the same. VDX_ONE_BUILD
+// leaves only the plain build, so that it can be checked on any processor.
+#if defined(__x86_64__) && defined(__linux__) && !defined(VDX_ONE_BUILD)
 #define VDX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define VDX_WIDE_VECTORS

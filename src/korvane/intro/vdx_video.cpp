@@ -241,7 +241,7 @@ VDX_INLINE void vdx_predict_mode(const uint8_t *src, uint8_t *dst, int32_t w, in
 	}
 }
 
-static void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
+VDX_WIDE_VECTORS static void vdx_predict_plane(const uint8_t *src, uint8_t *dst, int32_t w, int32_t n,
 	int32_t half_h, int32_t half_v, int32_t average) {
 	int32_t mode = half_h | (half_v << 1) | (average << 2);
 	if (n == 16) {
@@ -427,6 +427,15 @@ VDX_INLINE void vdx_row_to_bytes(const vdx_row_t *row, uint8_t *dst) {
 	memcpy(dst, &out, 8);
 }
 
+// Eight samples of the picture as a row (by way of 16 bits, which the
+// compiler does with widening moves, not lane by lane).
+VDX_INLINE void vdx_row_from_bytes(vdx_row_t *row, const uint8_t *src) {
+	typedef uint16_t vdx_row_half_t __attribute__((vector_size(16)));
+	vdx_row_bytes_t in;
+	memcpy(&in, src, 8);
+	*row = __builtin_convertvector(__builtin_convertvector(in, vdx_row_half_t), vdx_row_t);
+}
+
 // The block's rows as bytes into the picture.
 VDX_INLINE void vdx_block_put(const vdx_row_t *rows, uint8_t *__restrict dst, int32_t w) {
 	for (int32_t y = 0; y < 8; y++) {
@@ -437,9 +446,9 @@ VDX_INLINE void vdx_block_put(const vdx_row_t *rows, uint8_t *__restrict dst, in
 // The same, added to the prediction the picture holds.
 VDX_INLINE void vdx_block_add(const vdx_row_t *rows, uint8_t *__restrict dst, int32_t w) {
 	for (int32_t y = 0; y < 8; y++) {
-		vdx_row_bytes_t in;
-		memcpy(&in, dst + y * w, 8);
-		vdx_row_t v = __builtin_convertvector(in, vdx_row_t) + rows[y];
+		vdx_row_t v;
+		vdx_row_from_bytes(&v, dst + y * w);
+		v += rows[y];
 		vdx_row_to_bytes(&v, dst + y * w);
 	}
 }
@@ -448,9 +457,9 @@ VDX_INLINE void vdx_block_add(const vdx_row_t *rows, uint8_t *__restrict dst, in
 VDX_INLINE void vdx_block_add_dc(int32_t value, uint8_t *__restrict dst, int32_t w) {
 	vdx_row_t add = {value, value, value, value, value, value, value, value};
 	for (int32_t y = 0; y < 8; y++) {
-		vdx_row_bytes_t in;
-		memcpy(&in, dst + y * w, 8);
-		vdx_row_t v = __builtin_convertvector(in, vdx_row_t) + add;
+		vdx_row_t v;
+		vdx_row_from_bytes(&v, dst + y * w);
+		v += add;
 		vdx_row_to_bytes(&v, dst + y * w);
 	}
 }
@@ -541,31 +550,13 @@ VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t intra, int32_t scale, i
 // levels and the end code.
 #define VDX_BLOCK_BITS_MAX (64 * 28 + 2)
 
-VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
+// The coefficients of a block from position n on, into the store; the
+// position after the last one, or -1 when the block was abandoned (the
+// store then is empty). Built for each kind of block, so that the
+// dequantisation has no choice to make per coefficient.
+template <int32_t intra>
+VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n, const uint8_t *matrix) {
 	vdx_input_t *in = d->input;
-	int32_t n = 0;
-	const uint8_t *matrix;
-	int32_t intra = d->macroblock_intra;
-	if (intra) {
-		int32_t plane = index < 4 ? 0 : index - 3;
-		int32_t size = (int16_t)vdx_input_read_code(in, index < 4 ? &vdx_lookup_dc_size_luma : &vdx_lookup_dc_size_chroma);
-		int32_t dc = d->dc_predictor[plane];
-		if (size > 0) {
-			int32_t diff = vdx_input_get_bits(in, size);
-			if (diff & (1 << (size - 1))) {
-				dc += diff;
-			} else {
-				dc += diff + 1 - (1 << size);
-			}
-		}
-		d->dc_predictor[plane] = dc;
-		d->block[0] = dc * 256;
-		n = 1;
-		matrix = d->intra_matrix_scan;
-	} else {
-		matrix = d->non_intra_matrix_scan;
-	}
-
 	int32_t q = d->quantizer_scale;
 	const uint8_t *premultiplier = d->premultiplier_scan;
 	int32_t *coefficients = d->block;
@@ -582,7 +573,7 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		// is refilled when fewer than the longest code are left
 		uint64_t cache = 0;
 		uint32_t cached = 0;
-		if (n == 0) {
+		if (!intra) {
 			vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), 0, &run, &level, &used);
 			bit_index += used;
 			goto place;
@@ -616,7 +607,7 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 				// Abandoned: the next block must start from an empty store
 				in->bit_index = bit_index;
 				memset(coefficients, 0, sizeof(d->block));
-				return;
+				return -1;
 			}
 			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
 			n++;
@@ -632,7 +623,7 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 			n += run;
 			if ((uint32_t)n > 63) {
 				memset(coefficients, 0, sizeof(d->block));
-				return;
+				return -1;
 			}
 			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
 			n++;
@@ -640,6 +631,38 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		bit_index = in->bit_index;
 	}
 	in->bit_index = bit_index;
+	return n;
+}
+
+VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
+	vdx_input_t *in = d->input;
+	int32_t n = 0;
+	const uint8_t *matrix;
+	int32_t intra = d->macroblock_intra;
+	if (intra) {
+		int32_t plane = index < 4 ? 0 : index - 3;
+		int32_t size = (int16_t)vdx_input_read_code(in, index < 4 ? &vdx_lookup_dc_size_luma : &vdx_lookup_dc_size_chroma);
+		int32_t dc = d->dc_predictor[plane];
+		if (size > 0) {
+			int32_t diff = vdx_input_get_bits(in, size);
+			if (diff & (1 << (size - 1))) {
+				dc += diff;
+			} else {
+				dc += diff + 1 - (1 << size);
+			}
+		}
+		d->dc_predictor[plane] = dc;
+		d->block[0] = dc * 256;
+		n = 1;
+		matrix = d->intra_matrix_scan;
+	} else {
+		matrix = d->non_intra_matrix_scan;
+	}
+
+	n = intra ? vdx_video_read_coefficients<1>(d, n, matrix) : vdx_video_read_coefficients<0>(d, n, matrix);
+	if (n < 0) {
+		return;
+	}
 
 	uint8_t *dst;
 	int32_t w;
