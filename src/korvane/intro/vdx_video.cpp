@@ -201,9 +201,19 @@ VDX_INLINE void vdx_predict_down(const uint8_t *__restrict s, uint8_t *__restric
 	VDX_PREDICT_ROWS((s[x] + s[x + w] + 1) >> 1);
 }
 
+// (a + b + c + d + 2) >> 2 from averages of two rounded up, which the
+// compiler does on whole rows of bytes: the average of the two averages is
+// one too high exactly when a pair differs in its last bit and the two
+// averages do too.
+VDX_INLINE uint8_t vdx_average4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+	uint8_t ab = (uint8_t)((a + b + 1) >> 1);
+	uint8_t cd = (uint8_t)((c + d + 1) >> 1);
+	return (uint8_t)(((ab + cd + 1) >> 1) - (((a ^ b) | (c ^ d)) & (ab ^ cd) & 1));
+}
+
 template <int32_t n>
 VDX_INLINE void vdx_predict_both(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
-	VDX_PREDICT_ROWS((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2);
+	VDX_PREDICT_ROWS(vdx_average4(s[x], s[x + 1], s[x + w], s[x + w + 1]));
 }
 
 template <int32_t n>
@@ -223,7 +233,7 @@ VDX_INLINE void vdx_predict_down_average(const uint8_t *__restrict s, uint8_t *_
 
 template <int32_t n>
 VDX_INLINE void vdx_predict_both_average(const uint8_t *__restrict s, uint8_t *__restrict t, int32_t w) {
-	VDX_PREDICT_ROWS((t[x] + ((s[x] + s[x + 1] + s[x + w] + s[x + w + 1] + 2) >> 2) + 1) >> 1);
+	VDX_PREDICT_ROWS((t[x] + vdx_average4(s[x], s[x + 1], s[x + w], s[x + w + 1]) + 1) >> 1);
 }
 #undef VDX_PREDICT_ROWS
 
