@@ -567,7 +567,15 @@ VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t intra, int32_t scale, i
 template <int32_t intra>
 VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n, const uint8_t *matrix) {
 	vdx_input_t *in = d->input;
-	int32_t q = d->quantizer_scale;
+	// The quantiser scale times the matrix, made again when the scale
+	// changes
+	int32_t *scale = d->scale_scan[intra];
+	if (d->scale_quantizer[intra] != d->quantizer_scale) {
+		d->scale_quantizer[intra] = d->quantizer_scale;
+		for (int32_t i = 0; i < 64; i++) {
+			scale[i] = d->quantizer_scale * matrix[i];
+		}
+	}
 	const uint8_t *premultiplier = d->premultiplier_scan;
 	int32_t *coefficients = d->block;
 	const uint8_t *bytes = in->bytes;
@@ -619,7 +627,7 @@ VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n
 				memset(coefficients, 0, sizeof(d->block));
 				return -1;
 			}
-			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
+			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, scale[n], premultiplier[n]);
 			n++;
 		}
 	} else {
@@ -635,7 +643,7 @@ VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n
 				memset(coefficients, 0, sizeof(d->block));
 				return -1;
 			}
-			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, q * matrix[n], premultiplier[n]);
+			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, scale[n], premultiplier[n]);
 			n++;
 		}
 		bit_index = in->bit_index;
