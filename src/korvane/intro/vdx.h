@@ -257,9 +257,11 @@ typedef struct {
 	uint8_t non_intra_matrix_scan[64];
 	uint8_t premultiplier_scan[64];
 	// Per kind of block (non-intra, intra): the quantiser scale times the
-	// matrix in scan order, and the scale it was made for (0 none yet)
+	// matrix in scan order, the scale it was made for (0 none yet) and
+	// whether levels of common codes may need the clamp with it
 	int32_t scale_scan[2][64];
 	int32_t scale_quantizer[2];
+	int32_t scale_clamped[2];
 	int32_t has_reference;
 	// 1 once the sequence header was refused (a size or frame rate code out
 	// of range, an MPEG-2 sequence, too short): the stream then has no

@@ -542,18 +542,42 @@ VDX_INLINE int32_t vdx_coefficient_from_word(uint32_t word, int32_t n, int32_t *
 	return 1;
 }
 
-// The dequantised, premultiplied value of a coefficient at scan position
-// n: `scale` is the quantiser scale times the matrix entry there.
-VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t intra, int32_t scale, int32_t premultiplier) {
+// The dequantised, premultiplied value of a coefficient: `scale` is the
+// quantiser scale times the matrix entry at its position. The clamp can be
+// left out where no level can pass it.
+template <int32_t intra, bool clamp>
+VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t scale, int32_t premultiplier) {
 	// Twice the level, one step away from zero for non-intra blocks
 	level = intra ? level * 2 : level * 2 + 1 + 2 * (level >> 31);
 	level = (level * scale) >> 4;
 	// An even result moves to the odd value towards zero when positive,
 	// up when zero or negative
 	level = (level - (level > 0)) | 1;
-	level = level > 2047 ? 2047 : level;
-	level = level < -2048 ? -2048 : level;
+	if (clamp) {
+		level = level > 2047 ? 2047 : level;
+		level = level < -2048 ? -2048 : level;
+	}
 	return level * premultiplier;
+}
+
+// The largest level of the codes in the one-lookup table (escapes and
+// longer codes are read otherwise); with a scale up to
+// VDX_SCALE_UNCLAMPED_MAX such a level's dequantised value cannot pass the
+// clamp (81 x 404 < 2048 x 16).
+#define VDX_TABLE_LEVEL_MAX 40
+#define VDX_SCALE_UNCLAMPED_MAX (2048 * 16 / (2 * VDX_TABLE_LEVEL_MAX + 1))
+
+// The coefficient at position *n + run into the store; false when that
+// lies outside the block.
+template <int32_t intra, bool clamp>
+VDX_INLINE bool vdx_place_coefficient(vdx_video_decoder_t *d, const int32_t *scale, int32_t *n, int32_t run, int32_t level) {
+	int32_t at = *n + run;
+	if ((uint32_t)at > 63) {
+		return false;
+	}
+	d->block[vdx_zigzag[at]] = vdx_dequantize<intra, clamp>(level, scale[at], d->premultiplier_scan[at]);
+	*n = at + 1;
+	return true;
 }
 
 // Bits one block's coefficients can take at most: 64 escapes with 16-bit
@@ -562,100 +586,105 @@ VDX_INLINE int32_t vdx_dequantize(int32_t level, int32_t intra, int32_t scale, i
 
 // The coefficients of a block from position n on, into the store; the
 // position after the last one, or -1 when the block was abandoned (the
-// store then is empty). Built for each kind of block, so that the
+// store then is empty). Built for each kind of block, and with or without
+// the clamp of the levels from the one-lookup table, so that the
 // dequantisation has no choice to make per coefficient.
-template <int32_t intra>
-VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n, const uint8_t *matrix) {
+template <int32_t intra, bool clamp>
+VDX_INLINE int32_t vdx_video_read_coefficients(vdx_video_decoder_t *d, int32_t n) {
 	vdx_input_t *in = d->input;
-	// The quantiser scale times the matrix, made again when the scale
-	// changes
-	int32_t *scale = d->scale_scan[intra];
-	if (d->scale_quantizer[intra] != d->quantizer_scale) {
-		d->scale_quantizer[intra] = d->quantizer_scale;
-		for (int32_t i = 0; i < 64; i++) {
-			scale[i] = d->quantizer_scale * matrix[i];
-		}
-	}
-	const uint8_t *premultiplier = d->premultiplier_scan;
-	int32_t *coefficients = d->block;
+	const int32_t *scale = d->scale_scan[intra];
 	const uint8_t *bytes = in->bytes;
 	uint32_t bit_index = in->bit_index;
+	int32_t run, level;
 	if (in->length * 8 - bit_index >= VDX_BLOCK_BITS_MAX + 64) {
 		// The whole block is stored: no test of the bits left per code.
-		// The first code of a non-intra block reads "1" as a coefficient,
-		// not as the end
-		int32_t run, level;
 		uint32_t used;
+		if (!intra) {
+			// The first code of a non-intra block reads "1" as a
+			// coefficient, not as the end
+			vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), 0, &run, &level, &used);
+			bit_index += used;
+			if (!vdx_place_coefficient<intra, true>(d, scale, &n, run, level)) {
+				goto abandoned;
+			}
+		}
 		// The bits from the read position on, `cached` of them, in a
 		// register: one code after the other takes them from its top, and it
 		// is refilled when fewer than the longest code are left
 		uint64_t cache = 0;
 		uint32_t cached = 0;
-		if (!intra) {
-			vdx_coefficient_from_word(vdx_bits_peek32(bytes, bit_index), 0, &run, &level, &used);
-			bit_index += used;
-			goto place;
-		}
 		for (;;) {
-			{
-				if (cached < 28) {
-					cache = vdx_bits_peek64(bytes, bit_index);
-					cached = 64 - (bit_index & 7);
-				}
-				vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
-				used = e.length;
-				run = e.run;
-				level = e.level;
-				if (__builtin_expect(used == 0, 0)) {
-					if (!vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used)) {
-						bit_index += used;
-						break;
-					}
-				} else if (run == VDX_COEFFICIENT_END) {
-					bit_index += used;
-					break;
-				}
+			if (cached < 28) {
+				cache = vdx_bits_peek64(bytes, bit_index);
+				cached = 64 - (bit_index & 7);
+			}
+			vdx_coefficient_entry_t e = vdx_coefficient_next[cache >> (64 - VDX_COEFFICIENT_BITS)];
+			used = e.length;
+			run = e.run;
+			level = e.level;
+			if (__builtin_expect(used == 0, 0)) {
+				// Escapes and long codes, whose levels may need the clamp
+				int32_t more = vdx_coefficient_from_word((uint32_t)(cache >> 32), n, &run, &level, &used);
 				bit_index += used;
 				cache <<= used;
 				cached -= used;
+				if (!more) {
+					break;
+				}
+				if (!vdx_place_coefficient<intra, true>(d, scale, &n, run, level)) {
+					goto abandoned;
+				}
+				continue;
 			}
-		place:
-			n += run;
-			if ((uint32_t)n > 63) {
-				// Abandoned: the next block must start from an empty store
-				in->bit_index = bit_index;
-				memset(coefficients, 0, sizeof(d->block));
-				return -1;
+			bit_index += used;
+			if (run == VDX_COEFFICIENT_END) {
+				break;
 			}
-			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, scale[n], premultiplier[n]);
-			n++;
+			cache <<= used;
+			cached -= used;
+			if (!vdx_place_coefficient<intra, clamp>(d, scale, &n, run, level)) {
+				goto abandoned;
+			}
 		}
 	} else {
 		// The last bits of the data: each code read with its own test
-		for (;;) {
-			int32_t run, level;
-			int32_t more = vdx_video_read_coefficient_slow(in, n, &run, &level);
-			if (!more) {
-				break;
-			}
-			n += run;
-			if ((uint32_t)n > 63) {
-				memset(coefficients, 0, sizeof(d->block));
+		while (vdx_video_read_coefficient_slow(in, n, &run, &level)) {
+			if (!vdx_place_coefficient<intra, true>(d, scale, &n, run, level)) {
+				memset(d->block, 0, sizeof(d->block));
 				return -1;
 			}
-			coefficients[vdx_zigzag[n]] = vdx_dequantize(level, intra, scale[n], premultiplier[n]);
-			n++;
 		}
 		bit_index = in->bit_index;
 	}
 	in->bit_index = bit_index;
 	return n;
+
+abandoned:
+	// The next block must start from an empty store
+	in->bit_index = bit_index;
+	memset(d->block, 0, sizeof(d->block));
+	return -1;
+}
+
+// The quantiser scale times the matrix for one kind of block, made again
+// when the scale changes; whether its levels from the table need the clamp.
+static inline bool vdx_video_scale_needs_clamp(vdx_video_decoder_t *d, int32_t intra) {
+	if (d->scale_quantizer[intra] != d->quantizer_scale) {
+		const uint8_t *matrix = intra ? d->intra_matrix_scan : d->non_intra_matrix_scan;
+		int32_t largest = 0;
+		for (int32_t i = 0; i < 64; i++) {
+			d->scale_scan[intra][i] = d->quantizer_scale * matrix[i];
+			largest = d->scale_scan[intra][i] > largest ? d->scale_scan[intra][i] : largest;
+		}
+		d->scale_quantizer[intra] = d->quantizer_scale;
+		d->scale_clamped[intra] = largest > VDX_SCALE_UNCLAMPED_MAX;
+	}
+	return d->scale_clamped[intra];
 }
 
 VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int32_t index) {
 	vdx_input_t *in = d->input;
 	int32_t n = 0;
-	const uint8_t *matrix;
 	int32_t intra = d->macroblock_intra;
 	if (intra) {
 		int32_t plane = index < 4 ? 0 : index - 3;
@@ -672,12 +701,13 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 		d->dc_predictor[plane] = dc;
 		d->block[0] = dc * 256;
 		n = 1;
-		matrix = d->intra_matrix_scan;
-	} else {
-		matrix = d->non_intra_matrix_scan;
 	}
 
-	n = intra ? vdx_video_read_coefficients<1>(d, n, matrix) : vdx_video_read_coefficients<0>(d, n, matrix);
+	if (vdx_video_scale_needs_clamp(d, intra)) {
+		n = intra ? vdx_video_read_coefficients<1, true>(d, n) : vdx_video_read_coefficients<0, true>(d, n);
+	} else {
+		n = intra ? vdx_video_read_coefficients<1, false>(d, n) : vdx_video_read_coefficients<0, false>(d, n);
+	}
 	if (n < 0) {
 		return;
 	}
