@@ -751,7 +751,16 @@ VDX_WIDE_VECTORS static void vdx_video_decode_block(vdx_video_decoder_t *d, int3
 	}
 }
 
+// Row and column of the macroblock address; the next one along is found
+// without a division.
 static void vdx_video_set_position(vdx_video_decoder_t *d) {
+	if (d->macroblock_address == d->mb_row * d->mb_width + d->mb_col + 1) {
+		if (++d->mb_col == d->mb_width) {
+			d->mb_col = 0;
+			d->mb_row++;
+		}
+		return;
+	}
 	d->mb_row = d->macroblock_address / d->mb_width;
 	d->mb_col = d->macroblock_address % d->mb_width;
 }
