@@ -528,6 +528,19 @@ TEST_F(VdxTest, PlayerMatchesFfmpegOnEveryKindOfMovie) {
 	}
 }
 
+// Pictures larger than the video input (about 500 KB each): no picture is
+// ever whole in it and its packets find no room, so the streams stop
+// yielding; the file is then read on to its end in one step, and the movie
+// ends a few steps later instead of one packet per step (2500 of them).
+TEST_F(VdxTest, MovieWhosePicturesOutgrowTheInputEndsOnceItsFileIsRead) {
+	std::string path = make_fixture("ps_huge_pictures.mpeg", "-f lavfi -i \"testsrc2=size=720x576:rate=25,noise=alls=60:allf=t\" "
+		"-t 0.4 -c:v mpeg1video -qscale:v 1 -g 1 -an -f mpeg");
+	ASSERT_GT(test_read_file(path).size(), 8u * VDX_BUFFER_DEFAULT_SIZE);
+	FilePlay played = play_file(path, 60);
+	EXPECT_TRUE(played.ended);
+	EXPECT_LT(played.time, 0.5);
+}
+
 struct MotionCase {
 	const char *name;
 	std::string args;

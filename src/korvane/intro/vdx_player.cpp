@@ -27,24 +27,34 @@ static bool vdx_player_store(vdx_input_t *input, bool reading, const vdx_stream_
 	return true;
 }
 
-void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
+// Routes one packet to its stream's input: 0 when no stream of the player
+// takes its type, 1 when its stream's input could not take it (dropped), 2
+// when stored.
+static int32_t vdx_player_route(vdx_player_t *player, const vdx_stream_packet_t *packet) {
+	if (packet->type == player->video_packet_type && player->video_input) {
+		vdx_video_decoder_t *d = player->video_decoder;
+		return 1 + vdx_player_store(player->video_input, !d || vdx_video_is_reading(d), packet);
+	}
+	if (packet->type == player->audio_packet_type && player->audio_input) {
+		vdx_audio_decoder_t *d = player->audio_decoder;
+		return 1 + vdx_player_store(player->audio_input, !d || vdx_audio_is_reading(d), packet);
+	}
+	return 0;
+}
+
+// Pulls packets until one of `wanted_type` was routed or, with
+// `until_stored`, until one was stored in either input; at the end of the
+// file both inputs learn that no more will come.
+static void vdx_player_pull(vdx_player_t *player, int32_t wanted_type, bool until_stored) {
 	for (;;) {
 		vdx_stream_packet_t *packet = vdx_demuxer_next_packet(player->demuxer);
 		if (!packet) {
 			break;
 		}
-		if (packet->type == player->video_packet_type && player->video_input) {
-			vdx_video_decoder_t *d = player->video_decoder;
-			vdx_player_store(player->video_input, !d || vdx_video_is_reading(d), packet);
-		} else if (packet->type == player->audio_packet_type && player->audio_input) {
-			vdx_audio_decoder_t *d = player->audio_decoder;
-			vdx_player_store(player->audio_input, !d || vdx_audio_is_reading(d), packet);
-		} else {
-			continue;
-		}
+		int32_t routed = vdx_player_route(player, packet);
 		// Also when it could not be stored: the reader then goes on with
 		// what it has instead of the file being read through for it
-		if (packet->type == wanted_type) {
+		if (until_stored ? routed == 2 : routed != 0 && packet->type == wanted_type) {
 			return;
 		}
 	}
@@ -56,6 +66,10 @@ void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
 			vdx_input_signal_end(player->audio_input);
 		}
 	}
+}
+
+void vdx_player_pull_packets(vdx_player_t *player, int32_t wanted_type) {
+	vdx_player_pull(player, wanted_type, false);
 }
 
 static char vdx_source[256];
@@ -252,13 +266,20 @@ void vdx_decode_seconds(vdx_player_t *player, double seconds) {
 	bool video_done = !decode_video || video_failed || video_refused ||
 		(video_idle && player->video_decoder->frame_rate == 0);
 	bool audio_done = !decode_audio || audio_failed || audio_refused;
-	if (video_done && audio_done && vdx_demuxer_has_ended(player->demuxer)) {
-		if (player->loop) {
-			vdx_player_rewind(player);
-		} else {
-			player->has_ended = 1;
+	if (video_done && audio_done) {
+		if (vdx_demuxer_has_ended(player->demuxer)) {
+			if (player->loop) {
+				vdx_player_rewind(player);
+			} else {
+				player->has_ended = 1;
+			}
+			return;
 		}
-		return;
+		// Nothing yields, and the loads found nothing they could store (a
+		// picture larger than its input, say): the file is read on until a
+		// packet is stored or it ends, so such a movie does not stand still
+		// for as many calls as it has packets
+		vdx_player_pull(player, 0, true);
 	}
 	player->time += seconds;
 }
