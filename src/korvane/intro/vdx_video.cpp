@@ -432,8 +432,15 @@ VDX_INLINE void vdx_row_to_bytes(const vdx_row_t *row, uint8_t *dst) {
 	vdx_row_t v = *row < 0 ? 0 : *row;
 	v = v > 255 ? 255 : v;
 	// The low byte of each lane (a shuffle, not a conversion lane by lane)
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VDX_LOW_BYTE 0
+#else
+#define VDX_LOW_BYTE 3
+#endif
 	vdx_row_as_bytes_t b = (vdx_row_as_bytes_t)v;
-	vdx_row_bytes_t out = __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
+	vdx_row_bytes_t out = __builtin_shufflevector(b, b, VDX_LOW_BYTE, VDX_LOW_BYTE + 4, VDX_LOW_BYTE + 8,
+		VDX_LOW_BYTE + 12, VDX_LOW_BYTE + 16, VDX_LOW_BYTE + 20, VDX_LOW_BYTE + 24, VDX_LOW_BYTE + 28);
+#undef VDX_LOW_BYTE
 	memcpy(dst, &out, 8);
 }
 
