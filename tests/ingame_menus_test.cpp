@@ -413,6 +413,36 @@ TEST_F(Ingame, TheHallOfFameInsertsTheTimeAfterEqualOnes) {
 	}
 }
 
+// Names in a save file may hold lower-case letters, which the font lacks:
+// they are drawn as nothing and take no room, never as digits.
+TEST_F(Ingame, LowerCaseNamesFromTheSaveFileShowNoOtherGlyphs) {
+	struct {
+		const char *name;
+		char first;  // the glyph at the start of the name's place, 0 for none
+	} const rows[] = {{"a", 0}, {"aB", 'B'}, {"cd", 0}, {"Gh", 'G'}};
+	set_block({100, 110, 120, 130, 140});
+	for (int r = 0; r < 4; r++) {
+		memcpy(block()->entries[r].name, rows[r].name, strlen(rows[r].name) + 1);
+	}
+	uint8_t file[SAVE_BYTES];
+	save_write(file);
+	save = save_at_start;
+	ASSERT_TRUE(save_read(file, SAVE_BYTES));
+	ASSERT_STREQ(block()->entries[0].name, "a");
+
+	open_hall_of_fame(135, "KIT");
+	frame();
+	const int x = TITLE_X - 120, y = TITLE_Y + 48 + 2;
+	for (int r = 0; r < 4; r++) {
+		SCOPED_TRACE(rows[r].name);
+		EXPECT_EQ(ui_fixture_glyph_at(x + 1, y + 24 * r), rows[r].first ? glyph_of(rows[r].first) : -1);
+		int after = ui_text_width(rows[r].name, UI_SIZE_16);
+		EXPECT_EQ(after, rows[r].first ? ui_glyph_width(rows[r].first, UI_SIZE_16) : 0);
+		EXPECT_EQ(ui_fixture_glyph_at(x + after + 1, y + 24 * r), -1);
+	}
+	ui_fixture_screenshot("ingame_hall_of_fame_lower_case");
+}
+
 TEST_F(Ingame, ATimeSlowerThanAllFiveIsNotInserted) {
 	set_block({100, 110, 120, 130, 140});
 	highscores_t before = *block();

@@ -484,6 +484,52 @@ TEST_F(Rebinding, CountdownDigitAndTimeOut) {
 	EXPECT_EQ(memcmp(save.buttons, FrontEnvironment::defaults.buttons, sizeof(save.buttons)), 0);
 }
 
+// The set-up pages leave their explicit positions in the page slots they
+// used; the countdown page pushed into the third slot later still draws its
+// digit where a fresh menu's page has it, below its title.
+TEST_F(Options, TheCountdownAfterTheSetUpPagesSitsBelowItsTitle) {
+	frame({FRONT_KEY_SELECT});
+	frame({FRONT_KEY_SELECT});
+	frame({FRONT_KEY_SELECT});
+	ASSERT_EQ(title(), "SELECT RACE TYPE");
+	ASSERT_EQ(menu()->index, 3);
+	frame();
+	ASSERT_NE(top()->title_pos.y, 0);
+	for (int i = 0; i < 3; i++) {
+		frame({FRONT_KEY_BACK});
+	}
+	ASSERT_EQ(menu()->index, 0);
+
+	open(CONTROLLER_CONFIG);
+	ASSERT_EQ(title(), "CONTROLS");
+	top()->index = ACTION_LEFT;
+	frame({FRONT_KEY_SELECT});
+	ASSERT_EQ(title(), "AWAITING INPUT");
+	ASSERT_EQ(menu()->index, 3);
+	EXPECT_EQ(top()->title_pos.x, 0);
+	EXPECT_EQ(top()->title_pos.y, 0);
+	EXPECT_EQ(top()->items_pos.x, 0);
+	EXPECT_EQ(top()->items_pos.y, 0);
+
+	uint16_t fonts[UI_SIZES_MAX];
+	for (int i = 0; i < UI_SIZES_MAX; i++) {
+		fonts[i] = ui_fonts[i].texture;
+	}
+	ui_fixture_fonts();
+	main_menu_assets.awaiting_deadline = platform_clock() + 2.5;
+	frame();
+	// The title's row 10 units above the centre of the 320 x 200 screen at
+	// the bottom of the window, the digit 24 units below it.
+	int title_x = 160 - ui_text_width("AWAITING INPUT", UI_SIZE_12) / 2;
+	EXPECT_EQ(ui_fixture_glyph_at(title_x + 1, 40 + 100 - 10 + 6), ui_glyph_index('A'));
+	EXPECT_EQ(ui_fixture_glyph_at(title_x + 1, 40 + 100 + 24 + 8), -1);
+	EXPECT_EQ(ui_fixture_glyph_at(160, 40 + 100 + 24 + 8), UI_GLYPH_DIGIT_0 + 3);
+	for (int i = 0; i < UI_SIZES_MAX; i++) {
+		ui_fonts[i].texture = fonts[i];
+	}
+	frame({FRONT_KEY_ESCAPE});
+}
+
 // The deadline keeps the platform clock's precision also after months of
 // uptime, where a single-precision time is whole seconds apart.
 TEST_F(Rebinding, DeadlineKeepsTheClockPrecisionAfterMonths) {

@@ -112,7 +112,7 @@ const std::vector<uint32_t> NONE = {};
 const std::vector<uint32_t> MOVE = {MENU_SOUND_MOVE};
 const std::vector<uint32_t> SELECT = {MENU_SOUND_SELECT};
 
-TEST_F(Menu, PushedPagesStartFromTheirDefaultsAndKeepTheirPositions) {
+TEST_F(Menu, PushedPagesStartFromTheirDefaultsWhateverTheirSlotHeld) {
 	EXPECT_EQ(menu->index, -1);
 	menu_page_t *first = menu_push_page(menu, "FIRST", on_draw);
 	EXPECT_EQ(menu->index, 0);
@@ -126,17 +126,24 @@ TEST_F(Menu, PushedPagesStartFromTheirDefaultsAndKeepTheirPositions) {
 	EXPECT_EQ(first->block_width, 320);
 	EXPECT_EQ(first->title_anchor, UI_ANCHOR_CENTER | UI_ANCHOR_MIDDLE);
 	EXPECT_EQ(first->items_anchor, 18);
-	// A slot keeps the positions an earlier page left in it.
+	// Nothing an earlier page left in the slot carries over, its positions
+	// included: a page pushed there starts at (0, 0) as in a fresh menu.
 	menu_page_t *second = menu_push_page(menu, "SECOND", NULL);
 	second->title_pos = vec2i(7, 8);
 	second->items_pos = vec2i(9, 10);
 	second->subtitle = "SUB";
+	second->layout_flags |= MENU_LAYOUT_EXPLICIT;
+	second->title_anchor = UI_ANCHOR_LEFT | UI_ANCHOR_TOP;
 	menu_pop(menu);
 	EXPECT_EQ(menu->index, 0);
 	second = menu_push_page(menu, "AGAIN", NULL);
-	EXPECT_EQ(second->title_pos.x, 7);
-	EXPECT_EQ(second->items_pos.y, 10);
+	EXPECT_EQ(second->title_pos.x, 0);
+	EXPECT_EQ(second->title_pos.y, 0);
+	EXPECT_EQ(second->items_pos.x, 0);
+	EXPECT_EQ(second->items_pos.y, 0);
 	EXPECT_EQ(second->subtitle, nullptr);
+	EXPECT_EQ(second->layout_flags, MENU_LAYOUT_CENTRED);
+	EXPECT_EQ(second->title_anchor, 18);
 	// The first page is never popped.
 	menu_pop(menu);
 	menu_pop(menu);

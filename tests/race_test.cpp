@@ -29,6 +29,7 @@
 #include "mem.h"
 #include "platform.h"
 #include "port/launcher.h"
+#include "port/wav_engine.h"
 #include "render.h"
 #include "system.h"
 #include "tests_common.h"
@@ -800,6 +801,173 @@ TEST_F(RaceScene, ATimeTrialLeavesThePadsDark) {
 	frames(2);
 	for (int32_t i = 0; i < track_state.pickups_len; i++) {
 		EXPECT_TRUE(track_state.pickups[i].face->flags & FACE_PAD_ACTIVE) << i;
+	}
+}
+
+// With the cockpit setting every ship is drawn, but the rivals of a time
+// trial never race: they have no place, and nothing of them may be drawn
+// at the world origin where their untouched matrices would put them. Seen
+// from above the origin, the ships drawn with the setting are those drawn
+// without it, the player's ship in the chase view.
+TEST_F(RaceScene, ATimeTrialDrawsNoRivalsWithTheCockpitSettingEither) {
+	uint8_t cockpit = launcher_cockpit;
+	game_state.race_type = RACE_TYPE_TIME_TRIAL;
+	game_state.highscore_tab = HIGHSCORE_TAB_TIME_TRIAL;
+	enter_race();
+	frames(30);
+	player()->flags &= ~SHIP_VIEW_INTERNAL;
+
+	// The race's own screen size follows the save's resolution; this view
+	// fills the window.
+	vec2i_t window;
+	SDL_GL_GetDrawableSize(platform_window, &window.x, &window.y);
+	vec3_t eye = vec3(0, -900, -2400);
+	vec3_t along = vec3_inv(eye);
+	vec3_t angles = vec3(-atan2f(along.y, sqrtf(along.x * along.x + along.z * along.z)), -atan2f(along.x, along.z), 0);
+	auto ships_seen = [&](uint8_t setting, const char *name) {
+		launcher_cockpit = setting;
+		render_frame_begin();
+		render_screen_set(window);
+		render_view_3d(eye, angles);
+		ships_draw();
+		render_flush();
+		std::vector<uint8_t> pixels = screenshot(name);
+		render_frame_end();
+		return pixels;
+	};
+	std::vector<uint8_t> with = ships_seen(1, "race_time_trial_origin_cockpit");
+	std::vector<uint8_t> without = ships_seen(0, "race_time_trial_origin");
+	launcher_cockpit = cockpit;
+	ASSERT_EQ(with.size(), without.size());
+	size_t differing = 0;
+	for (size_t i = 0; i < with.size(); i++) {
+		differing += with[i] != without[i];
+	}
+	EXPECT_EQ(differing, 0u);
+}
+
+// An attract race whose followed ship ends its third lap before the time
+// out: the followed ship is put on its last lap, so that it crosses the line
+// within seconds of the start, under the credits page.
+class AttractEnd : public RaceScene {
+protected:
+	void SetUp() override {
+		RaceScene::SetUp();
+		if (IsSkipped()) {
+			return;
+		}
+		game_state.is_attract_mode = 1;
+		game_state.race_type = RACE_TYPE_SINGLE;
+		race_credits_shown = 0;
+	}
+	bool race_end_page_open() {
+		return race_menu && race_menu->pages[race_menu->index].draw_func == ingame_menus_draw_statistics;
+	}
+	// Enters the attract race and runs it until the race-end page opens;
+	// false when it does not within a minute.
+	bool run_to_race_end() {
+		enter_race();
+		EXPECT_EQ(race_menu_undimmed, 1) << "the credits page";
+		ship_t *followed = player();
+		followed->lap = GAME_LAPS - 1;
+		followed->best_lap_reached = GAME_LAPS - 1;
+		for (int32_t i = 0; i < 600 && !race_end_page_open(); i++) {
+			frame(0.1);
+		}
+		return race_end_page_open();
+	}
+};
+
+TEST_F(AttractEnd, TheRaceEndPageOverTheCreditsIsDimmed) {
+	ASSERT_TRUE(run_to_race_end());
+	EXPECT_EQ(race_menu_undimmed, 0);
+	// Drawn over the race with the dim layer: darker than the same frame
+	// drawn without it.
+	frame_drawn();
+	std::vector<uint8_t> dimmed = screenshot("race_attract_end_page");
+	input_clear();
+	race_menu_undimmed = 1;
+	render_frame_begin();
+	race_draw();
+	std::vector<uint8_t> bright = screenshot("race_attract_end_page_undimmed");
+	render_frame_end();
+	race_menu_undimmed = 0;
+	uint64_t sum_dimmed = 0, sum_bright = 0;
+	for (size_t i = 0; i < dimmed.size() && i < bright.size(); i += 4) {
+		sum_dimmed += dimmed[i] + dimmed[i + 1] + dimmed[i + 2];
+		sum_bright += bright[i] + bright[i + 1] + bright[i + 2];
+	}
+	EXPECT_LT((double)sum_dimmed, 0.75 * (double)sum_bright);
+}
+
+// Records are the player's: a demonstration race writes none, and the save
+// leaves the whole attract race, back to the title, as it entered it.
+TEST_F(AttractEnd, AWholeAttractRaceLeavesTheSaveAsItWas) {
+	frame();
+	uint8_t before[SAVE_BYTES];
+	save_write(before);
+	std::vector<uint8_t> file_before = test_read_file(env.data + FLAVOUR_SAVE_FILE);
+
+	ASSERT_TRUE(run_to_race_end());
+	// Its laps are far off any record: two of them were never flown.
+	EXPECT_EQ(game_state.best_lap, 0.0f);
+	EXPECT_EQ(game_state.is_new_lap_record, 0);
+	EXPECT_EQ(game_state.is_new_race_record, 0);
+	EXPECT_EQ(save.is_dirty, 0);
+	// The race goes on under the page until the attract race times out.
+	frames_until_request(0.1, 1300);
+	ASSERT_EQ(game_scene_next, GAME_SCENE_TITLE);
+	frame();
+	ASSERT_EQ(game_scene_current, GAME_SCENE_TITLE);
+
+	uint8_t after[SAVE_BYTES];
+	save_write(after);
+	EXPECT_EQ(memcmp(before, after, SAVE_BYTES), 0);
+	EXPECT_EQ(test_read_file(env.data + FLAVOUR_SAVE_FILE), file_before);
+}
+
+// The echo of the HUD's section: sounds echo while the HUD says so, and
+// never once no race HUD is drawn, whether the race goes on under its
+// result pages or was left for the main menu.
+TEST_F(RaceScene, TheEchoFlagIsClearedOnceNoHudIsDrawn) {
+	const int32_t BUTTON_DOWN = 81, BUTTON_LEFT = 80;
+	enum { RACE_END, QUIT };
+	for (int32_t way : {RACE_END, QUIT}) {
+		SCOPED_TRACE(way == QUIT ? "quit" : "race end");
+		enter_race();
+		frames(5);
+		// A section of seven faces under the hovering ship: its own four and
+		// the next section's first three.
+		track_section_t *section = player()->section;
+		int16_t faces = section->face_count;
+		section->face_count = 7;
+		frame();
+		ASSERT_EQ(wav_echo, 1);
+
+		if (way == RACE_END) {
+			race_end();
+			frame();
+			EXPECT_EQ(wav_echo, 0);
+			frames(10);
+			EXPECT_EQ(wav_echo, 0);
+		} else {
+			press(BUTTON_START);
+			frame();
+			ASSERT_NE(race_menu, nullptr);
+			press(BUTTON_DOWN);
+			press(BUTTON_DOWN);
+			press(BUTTON_SELECT);
+			ASSERT_STREQ(race_menu->pages[race_menu->index].subtitle, "WANT TO QUIT");
+			press(BUTTON_LEFT);
+			press(BUTTON_SELECT);
+			ASSERT_EQ(game_scene_next, GAME_SCENE_MAIN_MENU);
+			frame();
+			ASSERT_EQ(game_scene_current, GAME_SCENE_MAIN_MENU);
+			EXPECT_EQ(wav_echo, 0);
+			frames(10);
+			EXPECT_EQ(wav_echo, 0);
+		}
+		section->face_count = faces;
 	}
 }
 

@@ -411,6 +411,40 @@ TEST_F(PlayerPilot, TargetIsTheNearestShipAheadWithinNineSections) {
 	}
 }
 
+// The numbers run round the ring: a ship just past number 0 is ahead of one
+// on the last numbers, and one just before it is behind one past it. The
+// search runs in the race frame of a ship holding a missile.
+TEST_F(PlayerPilot, TargetIsFoundAcrossNumberZero) {
+	struct {
+		int from;
+		int rival;
+		bool found;
+	} const cases[] = {
+		{62, 1, true},    // three ahead, across 0
+		{63, 0, true},    // the next section
+		{58, 3, true},    // nine ahead
+		{57, 3, false},   // ten ahead
+		{1, 62, false},   // behind, across 0
+		{0, 63, false},   // just behind
+	};
+	ship->update_func = ship_pilot_race;
+	ship->weapon = 2;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.rival);
+		for (int i = 0; i < GAME_PILOTS_MAX; i++) {
+			pilot_ship_place(&game_state.ships[i], i, &ring.sections[(c.from + 32) % 64], 0);
+		}
+		pilot_ship_place(ship, 3, &ring.sections[c.from], 1);
+		ship->pilot_weapon_flag = 0;
+		ship->update_func = ship_pilot_race;
+		ship->weapon = 2;
+		pilot_ship_place(&game_state.ships[6], 6, &ring.sections[c.rival], 0);
+		frame();
+		ASSERT_EQ(ship->section, &ring.sections[c.from]);
+		EXPECT_EQ(ship->target, c.found ? &game_state.ships[6] : nullptr);
+	}
+}
+
 // A branch of three sections leaves from section 12 and rejoins at 16;
 // branch sections carry flag 0x20 and their numbers continue the count, so
 // only walks find them.
@@ -701,16 +735,30 @@ TEST(PlayerCircuits, AScriptedPlayerFinishesALapOfEveryCircuit) {
 	test_input_reset();
 }
 
-// A single race against seven rivals: the scripted player's third lap ends
-// the race, and from the next frame on the computer flies the ship on, at
-// the values the race end gave it.
-TEST(PlayerCircuits, TheRaceEndHandsTheScriptedShipToTheComputer) {
-	const double dt = 1.0 / 30.0;
-	pilot_input_setup();
-	void *mark = mem_hunk_mark();
-	srand(8);
-	ASSERT_TRUE(pilot_circuit_race_setup(pilot_circuits()[0], RACE_TYPE_SINGLE)) << "no data folder";
-	ship_t *ship = &game_state.ships[game_state.pilot];
+// A single race against seven rivals on the first generated circuit, with
+// the scripted player.
+class PlayerRace : public testing::Test {
+protected:
+	static constexpr double dt = 1.0 / 30.0;
+	void *mark = nullptr;
+	ship_t *ship = nullptr;
+
+	void SetUp() override {
+		pilot_input_setup();
+		mark = mem_hunk_mark();
+		srand(8);
+		ASSERT_TRUE(pilot_circuit_race_setup(pilot_circuits()[0], RACE_TYPE_SINGLE)) << "no data folder";
+		ship = &game_state.ships[game_state.pilot];
+	}
+	void TearDown() override {
+		mem_hunk_release(mark);
+		test_input_reset();
+	}
+};
+
+// The scripted player's third lap ends the race, and from the next frame on
+// the computer flies the ship on, at the values the race end gave it.
+TEST_F(PlayerRace, TheRaceEndHandsTheScriptedShipToTheComputer) {
 	pilot_press(ACTION_THRUST, 1);
 	int frames = 0;
 	for (; frames < (int)(400 / dt) && ship->lap < GAME_LAPS; frames++) {
@@ -745,6 +793,58 @@ TEST(PlayerCircuits, TheRaceEndHandsTheScriptedShipToTheComputer) {
 		EXPECT_EQ(game_state.ships[i].race_position, positions[i]);
 	}
 	printf("race ended after %.1f s in place %d\n", frames * dt, game_state.race_position);
-	mem_hunk_release(mark);
-	test_input_reset();
+}
+
+// The cockpit loops across the line: the scripted player starts on its last
+// lap, with the air brakes out over the last sections and a shield up. Once
+// the computer flies the ship on, its engine keeps the level it had at the
+// line, the turbulence of the brakes stops with them, and the shield's hum
+// ends with the shield.
+TEST_F(PlayerRace, AfterTheLineTheCockpitLoopsFollowTheShipWithoutAJump) {
+	ship->lap = GAME_LAPS - 1;
+	ship->best_lap_reached = GAME_LAPS - 1;
+	int32_t line = ship_start_line();
+	pilot_press(ACTION_THRUST, 1);
+	float engine_at_line = -1, turbulence_at_line = 0;
+	for (int frames = 0; frames < (int)(120 / dt) && ship->lap < GAME_LAPS; frames++) {
+		scripted_steering(ship);
+		bool braking = ship->section_num >= line - 3 && ship->section_num <= line;
+		if (braking) {
+			pilot_press(ACTION_BRAKE_LEFT, 1);
+			pilot_press(ACTION_BRAKE_RIGHT, 1);
+			ship->flags |= SHIP_SHIELD;
+		}
+		pilot_race_frame(dt);
+		input_clear();
+		if (ship->sound_engine) {
+			engine_at_line = ship->sound_engine->volume_target.load();
+			turbulence_at_line = ship->sound_turbulence->volume_target.load();
+		}
+	}
+	ASSERT_EQ(ship->lap, GAME_LAPS);
+	ASSERT_FALSE(ship->flags & SHIP_RACING);
+	ASSERT_GT(engine_at_line, 0.0f);
+	EXPECT_LT(engine_at_line, 0.1f);
+	EXPECT_GT(turbulence_at_line, 0.0f) << "the brakes were out at the line";
+	EXPECT_EQ(ship->sound_shield->volume_target.load(), 0.5f);
+
+	pilot_press(ACTION_THRUST, 0);
+	pilot_press(ACTION_BRAKE_LEFT, 0);
+	pilot_press(ACTION_BRAKE_RIGHT, 0);
+	for (int i = 0; i < (int)(6 / dt); i++) {
+		// The shield runs out two seconds after the line.
+		if (i == (int)(2 / dt)) {
+			ship->flags &= ~SHIP_SHIELD;
+		}
+		pilot_race_frame(dt);
+		input_clear();
+		SCOPED_TRACE(testing::Message() << "frame " << i << " after the line");
+		ASSERT_EQ(ship->sound_engine->source.load(), (uint32_t)SFX_ENGTHRST);
+		EXPECT_NEAR(ship->sound_engine->volume_target.load(), engine_at_line, 1e-6f);
+		EXPECT_EQ(ship->sound_turbulence->volume_target.load(), 0.0f);
+		EXPECT_EQ(ship->sound_shield->volume_target.load(), (ship->flags & SHIP_SHIELD) ? 0.5f : 0.0f);
+		EXPECT_LE(ship->sound_intake->volume_target.load(), 0.5f);
+	}
+	EXPECT_EQ(ship->update_func, ship_cpu_race);
+	EXPECT_EQ(ship->sound_shield->volume_target.load(), 0.0f);
 }

@@ -167,7 +167,20 @@ TEST_F(Ui, CharactersOutsideTheFontMapAreSkipped) {
 	EXPECT_EQ(ui_glyph_index('Z'), 25);
 	EXPECT_EQ(ui_glyph_index('e'), UI_GLYPH_COLON);
 	EXPECT_EQ(ui_glyph_index('f'), UI_GLYPH_DOT);
-	EXPECT_EQ(ui_glyph_index('h'), 39);
+}
+
+// Lower-case letters other than the clock's two fall on no glyph: not on
+// the digits and the blank glyphs that follow the capitals in the table.
+TEST_F(Ui, LowerCaseLettersAreNotDrawnAsOtherGlyphs) {
+	for (char c = 'a'; c <= 'z'; c++) {
+		if (c == 'e' || c == 'f') {
+			continue;
+		}
+		EXPECT_EQ(ui_glyph_index(c), -1) << c;
+		EXPECT_EQ(ui_glyph_width(c, UI_SIZE_16), 0) << c;
+	}
+	ui_draw_text("aBd", vec2i(20, 40), UI_SIZE_16, NEUTRAL);
+	expect_glyphs(48, 20, 1, {{1, 24}});
 }
 
 struct clock_case_t {

@@ -19,6 +19,7 @@
 #include "mem.h"
 #include "platform.h"
 #include "port/launcher.h"
+#include "port/wav_engine.h"
 #include "race.h"
 #include "render.h"
 #include "save.h"
@@ -191,6 +192,8 @@ void game_update(void) {
 		render_texture_truncate(game_textures_mark);
 		mem_hunk_release(game_memory_mark);
 		system_cycle_reset();
+		// Sounds echo only while a race's HUD says so; a new scene has none yet.
+		wav_echo = 0;
 		if (game_scene_current >= 0 && game_scene_current < GAME_SCENES_MAX && game_scene_table[game_scene_current].init) {
 			game_scene_table[game_scene_current].init();
 		}

@@ -30,10 +30,10 @@ menu_page_t *menu_push_page(menu_t *menu, const char *title, menu_func_t draw_fu
 	page->draw_func = draw_func;
 	page->entries_len = page->index = 0;
 	page->block_width = 320;
+	page->title_pos = page->items_pos = vec2i(0, 0);
 	page->title_anchor = page->items_anchor = UI_ANCHOR_CENTER | UI_ANCHOR_MIDDLE;
 	return page;
 }
-
 menu_page_t *menu_push_confirm(menu_t *menu, const char *title, const char *subtitle, const char *yes_text, const char *no_text, menu_func_t func) {
 	if (menu->index >= MENU_PAGES_MAX - 1) {
 		die("MENU_PAGES_MAX exceeded");

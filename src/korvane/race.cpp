@@ -20,6 +20,7 @@
 #include "korvane/text_scroll.h"
 #include "korvane/track.h"
 #include "korvane/weapon.h"
+#include "port/wav_engine.h"
 #include "render.h"
 #include "system.h"
 #include "utils.h"
@@ -160,6 +161,9 @@ void race_draw(void) {
 	if (player->flags & SHIP_RACING) {
 		hud_draw(player);
 		shake_update();
+	} else {
+		// Only the HUD knows the echo of the ship's section.
+		wav_echo = 0;
 	}
 
 	if (race_menu) {
@@ -219,8 +223,9 @@ void race_end(void) {
 	game_state.race_time = laps[0] + laps[1] + laps[2];
 
 	// The second set's eighth circuit has no place among the records: its
-	// races neither read nor write one.
-	highscores_t *h = race_highscores();
+	// races neither read nor write one. A demonstration race is nobody's
+	// record either.
+	highscores_t *h = game_state.is_attract_mode ? nullptr : race_highscores();
 	if (h) {
 		if (h->lap_record > game_state.best_lap) {
 			h->lap_record = game_state.best_lap;
@@ -239,7 +244,10 @@ void race_end(void) {
 		race_award_points();
 	}
 
+	// In an attract race this page takes the credits' place, and with it
+	// the dim layer comes back.
 	race_menu = ingame_menus_race_end();
+	race_menu_undimmed = 0;
 }
 
 highscores_t *race_highscores(void) {

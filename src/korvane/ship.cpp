@@ -197,6 +197,12 @@ void ships_place_on_grid(track_section_t *first) {
 		ship->lap_time = 0;
 		ship->impact_timer = 0;
 		ship->matrix = mat4_identity();
+		// The race start has released every loop node; the pilots reserve
+		// their own.
+		ship->sound_engine = NULL;
+		ship->sound_intake = NULL;
+		ship->sound_turbulence = NULL;
+		ship->sound_shield = NULL;
 		ship->state_timer = SHIP_STATE_TIMER;
 		ship->race_position = p;
 

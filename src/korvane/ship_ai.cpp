@@ -444,7 +444,11 @@ void ship_cpu_race(ship_t *ship) {
 		}
 	}
 
-	if (ship->sound_engine) {
+	// The player's ship, flown on after the race, keeps its cockpit loops at
+	// their own levels rather than sounding as a rival's engine.
+	if (ship->sound_intake) {
+		ship_pilot_engine_sound(ship);
+	} else if (ship->sound_engine) {
 		sfx_node_place(ship->sound_engine, &ship->position, &ship->velocity, 0.5f);
 	}
 }

@@ -114,7 +114,12 @@ void ships_draw(void) {
 		ship_t *ship = &game_state.ships[i];
 		bool player = i == game_state.pilot;
 		bool inside = (ship->flags & SHIP_VIEW_INTERNAL) && !(ship->flags & SHIP_RESCUE);
-		if (launcher_cockpit || (!inside && (!time_trial || player))) {
+		// The rivals of a time trial never fly, so they have no place to be
+		// drawn at, with the cockpit setting too.
+		if (time_trial && !player) {
+			continue;
+		}
+		if (launcher_cockpit || !inside) {
 			object_render(ship->model, &ship->matrix);
 		}
 	}

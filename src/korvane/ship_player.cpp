@@ -42,6 +42,15 @@ static void ship_pilot_switch_view(ship_t *ship) {
 	game_state.camera.update_func = (ship->flags & SHIP_VIEW_INTERNAL) ? camera_mode_cockpit : camera_mode_chase;
 }
 
+// The computer pilot flies without air brakes; the ship keeps its cockpit
+// loops, which its pilot goes on setting from the ship's state.
+static void ship_pilot_hand_over(ship_t *ship) {
+	ship->brake_left = 0;
+	ship->brake_right = 0;
+	ship_pilot_engine_sound(ship);
+	ship->update_func = ship_cpu_race;
+}
+
 void ship_pilot_init(ship_t *ship) {
 	ship->hover_base = ship->position;
 	ship->sound_engine = sfx_loop_reserve(SFX_ENGTHRST);
@@ -105,7 +114,7 @@ void ship_pilot_count_go(ship_t *ship) {
 	scene_set_start_lights(3);
 	sfx_play(SFX_COUNTGO);
 	if (!(ship->flags & SHIP_RACING)) {
-		ship->update_func = ship_cpu_race;
+		ship_pilot_hand_over(ship);
 		return;
 	}
 	if (ship->thrust_mag >= 680 && ship->thrust_mag <= 700) {
@@ -126,7 +135,7 @@ void ship_pilot_race(ship_t *ship) {
 	if (ship->flags & SHIP_RACING) {
 		ship_pilot_control(ship);
 	} else {
-		ship->update_func = ship_cpu_race;
+		ship_pilot_hand_over(ship);
 	}
 }
 
@@ -457,6 +466,18 @@ static int ship_pilot_route_distance(track_section_t *from, track_section_t *to,
 	return 0;
 }
 
+// How many numbers `to` lies ahead of `from`, counted along the wrap of the
+// ring's numbering: just past number 0 is ahead of the last numbers.
+static int ship_pilot_sections_ahead(int from, int to) {
+	int total = track_state.section_num_total;
+	int diff = to - from;
+	if (total <= 0) {
+		return diff;
+	}
+	diff %= total;
+	return diff < 0 ? diff + total : diff;
+}
+
 ship_t *ship_pilot_pick_target(ship_t *ship) {
 	int best = 256;
 	ship_t *result = NULL;
@@ -470,7 +491,7 @@ ship_t *ship_pilot_pick_target(ship_t *ship) {
 		int m_branch = (m->flags & PILOT_SECTION_BRANCH) != 0;
 		int s_branch = (s->flags & PILOT_SECTION_BRANCH) != 0;
 		if (m_branch == s_branch) {
-			int diff = s->num - m->num;
+			int diff = ship_pilot_sections_ahead(m->num, s->num);
 			if (diff > 0 && diff < best) {
 				best = diff;
 				result = other;

@@ -68,14 +68,24 @@ vec2i_t ui_anchor_pos(int32_t flags, vec2i_t offset) {
 	return pos;
 }
 
-// Names from the save reach these functions, so every character outside
-// the table is skipped instead of indexing past it.
+// The font holds the capitals, the digits and the clock's colon and dot,
+// which the clock writes as "e" and "f". Names from the save reach these
+// functions, so every other character, the other lower-case letters among
+// them, is skipped rather than shown as whatever glyph follows the capitals.
 int32_t ui_glyph_index(char c) {
-	if (c == ' ') {
-		return -1;
+	if (c >= 'A' && c <= 'Z') {
+		return c - 'A' + UI_GLYPH_A;
 	}
-	int32_t glyph = (c >= '0' && c <= '9') ? c - '0' + UI_GLYPH_DIGIT_0 : c - 'A';
-	return (glyph >= 0 && glyph < UI_GLYPHS_MAX) ? glyph : -1;
+	if (c >= '0' && c <= '9') {
+		return c - '0' + UI_GLYPH_DIGIT_0;
+	}
+	if (c == 'e') {
+		return UI_GLYPH_COLON;
+	}
+	if (c == 'f') {
+		return UI_GLYPH_DOT;
+	}
+	return -1;
 }
 
 int32_t ui_glyph_width(char c, int32_t size) {
