@@ -690,12 +690,16 @@ static float stock_lap_record(const pilot_circuit_t &c) {
 	return fresh.highscores[c.race_class][c.circuit][HIGHSCORE_TAB_TIME_TRIAL].lap_record;
 }
 
+// Cases print as the circuit's name and class.
+void PrintTo(const pilot_circuit_t &c, std::ostream *os) {
+	*os << c.name << " class " << c.race_class;
+}
+
 class PlayerCircuits : public testing::TestWithParam<pilot_circuit_t> {};
 
 static std::string circuit_case_name(const testing::TestParamInfo<pilot_circuit_t> &info) {
-	std::string name = std::string(info.param.sequel ? "second_" : "first_") + std::to_string(info.param.circuit) + "_class_" +
+	return std::string(info.param.sequel ? "second_" : "first_") + std::to_string(info.param.circuit) + "_class_" +
 		std::to_string(info.param.race_class);
-	return name;
 }
 
 // A scripted player flies every generated circuit in a time trial: thrust

@@ -1014,17 +1014,16 @@ void circuit_draw(object_t *sky, float sky_offset, object_t *scene, camera_t *ca
 
 TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 	test_assets_from(generated_data());
-	struct {
-		const char *folder;
-		const char *name;
-	} views[] = {{"korvane/track02/", "track02"}, {"korvane/track05/", "track05"},
-		{"korvane/Levels-Korvane3051/DRAVENSHOLD/", "dravenshold"}};
-	for (auto v : views) {
-		SCOPED_TRACE(v.folder);
+	for (const std::string &path : circuit_folders()) {
+		SCOPED_TRACE(path);
+		// track02 from korvane/track02/, dravenshold from its folder in the
+		// second set.
+		std::string name = path.substr(0, path.size() - 1);
+		name = "track_" + name.substr(name.rfind('/') + 1);
+		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return (char)tolower(ch); });
 		void *mark = mem_hunk_mark();
 		uint16_t textures = render_texture_count();
-		track_load(v.folder);
-		std::string path = std::string(v.folder);
+		track_load(path.c_str());
 		object_t *scene = object_load_prm((path + "scene.prm").c_str(), texture_list_load_cmp((path + "scene.cmp").c_str()));
 		object_t *sky = object_load_prm((path + "sky.prm").c_str(), texture_list_load_cmp((path + "sky.cmp").c_str()));
 
@@ -1035,7 +1034,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(0, -450, 0));
 		camera.angles = vec3(-0.06f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_start").c_str(), VIEW_W, VIEW_H));
+		EXPECT_TRUE(test_screenshot((name + "_start").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		// Over a bend further on, looking down on the road.
@@ -1044,7 +1043,16 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(-ahead.x * 6, -5200, -ahead.z * 6));
 		camera.angles = vec3(-0.6f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_above").c_str(), VIEW_W, VIEW_H));
+		EXPECT_TRUE(test_screenshot((name + "_above").c_str(), VIEW_W, VIEW_H));
+		render_frame_end();
+
+		// High over the middle of the lap, looking down along the road.
+		s = &track_state.sections[track_state.section_count / 2];
+		ahead = vec3_sub(s->next->center, s->center);
+		camera.position = vec3_add(s->center, vec3(-ahead.x * 20, -16000, -ahead.z * 20));
+		camera.angles = vec3(-0.9f, -atan2f(ahead.x, ahead.z), 0);
+		circuit_draw(sky, -820, scene, &camera);
+		EXPECT_TRUE(test_screenshot((name + "_high").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		render_texture_truncate(textures);
