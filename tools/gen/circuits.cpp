@@ -1,8 +1,12 @@
 // The circuits: for every track folder of the two circuit sets a closed ring
 // of sections (tile library, vertices, faces, sections), its scenery and its
-// sky. Each ring is laid out by a turtle from a seeded sequence of bends and
-// straights, closed exactly by lengthening two straights, then given hills,
+// sky. Each ring is laid out by a turtle from a seeded sequence of bends both
+// ways and straights, as long as its lap record asks for, closed exactly by
+// lengthening two straights, then given hills to a share of its extent,
 // banking in the bends, walls, pads and, on some circuits, a side branch.
+// The road is wide and the bends open enough that a ship flown well keeps
+// off the walls at full speed, where the computer pilots lose speed to every
+// turn; speed pads, which lift their speed for long, are few.
 
 #include <math.h>
 #include <stdio.h>
@@ -71,7 +75,7 @@ struct circuits_design_t {
 	double radius_min, radius_max;
 	double left_share;   // share of bends against the ring's turning sense
 	double hills;        // height range, a share of the horizontal extent
-	int sections;        // length of a lap
+	int sections;        // length of a lap: a lap flown well takes about the stock lap record
 	int turns_min, turns_max;
 	bool counter_clockwise;
 	bool branch;
@@ -99,7 +103,7 @@ static const circuits_design_t circuits_designs[] = {
 	{"korvane/Levels-Korvane3051/MIRANDOSA/", 27, 203, ENV_ISLANDS, 95, 5000, 16000, 0.30, 0.040, 761, 12, 18, false, true},
 	{"korvane/Levels-Korvane3051/ZOLVERAPARK/", 16, 204, ENV_GRASS, 75, 5000, 16000, 0.32, 0.045, 1210, 20, 28, true, false},
 	{"korvane/Levels-Korvane3051/PORTADALMERA/", 16, 205, ENV_DESERT, 340, 5000, 16000, 0.30, 0.035, 1195, 19, 28, false, false},
-	{"korvane/Levels-Korvane3051/TORINKEYS/", 16, 206, ENV_VOLCANO, 250, 5000, 16000, 0.35, 0.030, 937, 15, 22, true, false},
+	{"korvane/Levels-Korvane3051/TORINKEYS/", 16, 206, ENV_VOLCANO, 250, 5000, 16000, 0.35, 0.030, 900, 15, 21, true, false},
 	{"korvane/Levels-Korvane3051/KASPARISLAND/", 27, 207, ENV_ISLANDS, 140, 5000, 16000, 0.30, 0.035, 988, 16, 23, false, true},
 	{"korvane/Levels-Korvane3051/BRELLENHOLT/", 16, 208, ENV_SNOW, 275, 5000, 16000, 0.33, 0.040, 900, 15, 21, true, false},
 };
