@@ -682,8 +682,11 @@ static void scripted_thrust(ship_t *ship) {
 
 // The stock lap record of a fresh save for a circuit in a class; 0 for the
 // second set's eighth circuit, which has none.
+// The save as the program starts, before any race end has written to it.
+static const save_t fresh_save = save;
+
 static float stock_lap_record(const pilot_circuit_t &c) {
-	static const save_t fresh = save;
+	const save_t &fresh = fresh_save;
 	if (c.circuit >= SAVE_CIRCUITS) {
 		return 0;
 	}
