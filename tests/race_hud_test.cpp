@@ -263,16 +263,23 @@ TEST_F(RaceHud, ThePlainVersionsPictures) {
 	ship->lap = 0;
 	ship->lap_time = 4.2f;
 	ship->speed = 2166 * 7.5f;
-	ship->thrust_mag = 65 * 11;
 	ship->weapon = WEAPON_TYPE_SHIELD;
 	save.show_fps = 1;
-	shot("race_hud_plain");
+	// Segment 9 carries only the red thrust bar; segment 3 the speed bar.
+	// The road shows through the dial, so the segment is read against the
+	// same place with the engine idle.
+	ship->thrust_mag = 0;
+	shot("race_hud_plain_idle");
 	vec2i_t bars = ui_anchor_pos(UI_ANCHOR_RIGHT | UI_ANCHOR_BOTTOM, vec2i(-141, -40));
 	int scale = ui_scale_get();
-	// Segment 9 carries only the red thrust bar; segment 3 the speed bar.
+	const uint8_t *idle_pixel = at(bars.x + 87 * scale, bars.y + 9 * scale);
+	int idle[3] = {idle_pixel[0], idle_pixel[1], idle_pixel[2]};
+	ship->thrust_mag = 65 * 11;
+	shot("race_hud_plain");
 	const uint8_t *thrust = at(bars.x + 87 * scale, bars.y + 9 * scale);
 	EXPECT_GT(thrust[0], 80);
-	EXPECT_LT(thrust[1], 40);
+	EXPECT_GT(thrust[0] - thrust[1], idle[0] - idle[1] + 40) << "the lit segment is red";
+	EXPECT_GT(thrust[0] - thrust[2], idle[0] - idle[2] + 40);
 	EXPECT_EQ(render_texture_size(hud_textures.speedo).x, 128);
 }
 

@@ -1157,7 +1157,7 @@ static rescue_t push_off_the_road_and_rescue(double &now) {
 	// A blow throws it over the wall, out beside the road, still moving
 	// away from it.
 	ship->update_func = ship_pilot_race;
-	ship->position = vec3_add(ship->position, vec3_add(vec3_mulf(ship->dir_up, 1500), vec3_mulf(ship->dir_right, 5000)));
+	ship->position = vec3_add(ship->position, vec3_add(vec3_mulf(ship->dir_up, 1500), vec3_mulf(ship->dir_right, 10000)));
 	ship->velocity = vec3_add(ship->velocity, vec3_mulf(ship->dir_right, 8000));
 
 	double t0 = system_time();

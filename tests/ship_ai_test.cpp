@@ -618,7 +618,7 @@ TEST_F(CpuPilot, FliesTheRingOnTheRoad) {
 // and a position that is a number.
 TEST(CpuCircuits, EveryShipCompletesThreeLapsOfEveryCircuit) {
 	const double dt = 1.0 / 30.0;
-	const int frames_max = (int)(360 / dt);
+	const int frames_max = (int)(600 / dt);
 	for (const pilot_circuit_t &c : pilot_circuits()) {
 		void *mark = mem_hunk_mark();
 		srand(99);

@@ -4,6 +4,7 @@
 
 #include "korvane/camera.h"
 #include "korvane/ship_ai.h"
+#include "korvane/save.h"
 #include "korvane/ship_player.h"
 #include "korvane/weapon.h"
 #include "ship_pilot_fixture.h"
@@ -683,57 +684,142 @@ TEST_F(PlayerPilot, WrongWayJustPastAMarkedSectionIsPushedOn) {
 	EXPECT_GT(vec3_dot(ship->velocity, push), 0.9f * vec3_dot(push, push));
 }
 
-// Steering towards the centre of the section three ahead, with the yaw
-// rate as damping and an air brake on the inside of a sharp turn.
+// Steering towards the centre of a section ahead, as far ahead as the ship
+// flies in a second (three sections at least): the heading error less the
+// yaw rate the ship already has, steered hard; an air brake on the inside
+// of a sharp turn. Looking a short way ahead, or steering gently, weaves the
+// ship from wall to wall: its yaw answers the keys slowly.
 static void scripted_steering(ship_t *ship) {
-	track_section_t *ahead = ship->section->next->next->next;
+	float ground_speed = ship->speed * 0.46875f;
+	int sections = (int)fminf(fmaxf(ground_speed / 800, 3), 30);
+	track_section_t *ahead = ship->section;
+	for (int i = 0; i < sections; i++) {
+		ahead = ahead->next;
+	}
 	vec3_t d = vec3_sub(ahead->center, ship->position);
-	float error = ship_cpu_wrap_angle(-atan2f(d.x, d.z) - ship->angles.y) - 0.3f * ship->angular_velocity.y;
-	float steer = fminf(1.0f, fabsf(error) * 4);
-	pilot_press(ACTION_LEFT, error > 0 ? steer : 0);
-	pilot_press(ACTION_RIGHT, error < 0 ? steer : 0);
+	float error = ship_cpu_wrap_angle(-atan2f(d.x, d.z) - ship->angles.y);
+	float want = error * 1.5f - 0.3f * ship->angular_velocity.y;
+	float steer = fminf(1.0f, fabsf(want) * 12);
+	pilot_press(ACTION_LEFT, want > 0 ? steer : 0);
+	pilot_press(ACTION_RIGHT, want < 0 ? steer : 0);
 	pilot_press(ACTION_BRAKE_LEFT, error > 0.35f ? 1 : 0);
 	pilot_press(ACTION_BRAKE_RIGHT, error < -0.35f ? 1 : 0);
+}
+
+// Thrust for a well-timed start: through the countdown the engine is held
+// just under 690, inside the band that gives the start boost at the go
+// signal; from then on, full thrust.
+static void scripted_thrust(ship_t *ship) {
+	bool counting = ship->update_func != ship_pilot_race && ship->update_func != ship_pilot_autopilot;
+	pilot_press(ACTION_THRUST, !counting || ship->thrust_mag < 688 ? 1 : 0);
+}
+
+// The stock lap record of a fresh save for a circuit in a class; 0 for the
+// second set's eighth circuit, which has none.
+// The save as the program starts, before any race end has written to it.
+static const save_t fresh_save = save;
+
+static float stock_lap_record(const pilot_circuit_t &c) {
+	const save_t &fresh = fresh_save;
+	if (c.circuit >= SAVE_CIRCUITS) {
+		return 0;
+	}
+	return fresh.highscores[c.race_class][c.circuit][HIGHSCORE_TAB_TIME_TRIAL].lap_record;
+}
+
+// Cases print as the circuit's name and class.
+void PrintTo(const pilot_circuit_t &c, std::ostream *os) {
+	*os << c.name << " class " << c.race_class;
+}
+
+class PlayerCircuits : public testing::TestWithParam<pilot_circuit_t> {};
+
+static std::string circuit_case_name(const testing::TestParamInfo<pilot_circuit_t> &info) {
+	return std::string(info.param.sequel ? "second_" : "first_") + std::to_string(info.param.circuit) + "_class_" +
+		std::to_string(info.param.race_class);
 }
 
 // A scripted player flies every generated circuit in a time trial: thrust
 // held from the countdown on (a jumped start), steering towards the centre
 // of the section three ahead with the yaw rate as damping, an air brake on
-// the inside of a sharp turn. It finishes a lap, so a player can fly them.
-TEST(PlayerCircuits, AScriptedPlayerFinishesALapOfEveryCircuit) {
+// the inside of a sharp turn. It finishes two laps without a rescue, and its
+// better lap takes 90 % to 115 % of the circuit's stock lap record: the
+// records of a fresh save are there to be beaten by a lap flown well.
+TEST_P(PlayerCircuits, AScriptedPlayerLapsNearTheStockRecord) {
+	const pilot_circuit_t &c = GetParam();
 	const double dt = 1.0 / 30.0;
-	const int frames_max = (int)(150 / dt);
+	const int frames_max = (int)(400 / dt);
 	pilot_input_setup();
-	for (const pilot_circuit_t &c : pilot_circuits()) {
-		void *mark = mem_hunk_mark();
-		srand(5);
-		ASSERT_TRUE(pilot_circuit_race_setup(c, RACE_TYPE_TIME_TRIAL)) << "no data folder";
-		ship_t *ship = &game_state.ships[game_state.pilot];
-		pilot_press(ACTION_THRUST, 1);
-		int frames = 0, rescues = 0, wall_frames = 0;
-		double lap_time = 0;
-		for (; frames < frames_max && ship->lap < 1; frames++) {
-			scripted_steering(ship);
-			ship_update_t before = ship->update_func;
-			float impact = ship->impact_timer;
-			pilot_race_frame(dt);
-			input_clear();
-			rescues += before != ship_pilot_autopilot && ship->update_func == ship_pilot_autopilot;
-			wall_frames += ship->impact_timer < impact;
-			ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z)) << c.name;
-			if (ship->lap == 1) {
-				lap_time = game_state.lap_times[game_state.pilot][0];
-			}
-		}
-		EXPECT_GE(ship->lap, 1) << c.name << " class " << c.race_class << " stuck at section " << ship->section->num
-			<< " after " << frames * dt << " s";
-		EXPECT_EQ(rescues, 0) << c.name << " class " << c.race_class;
-		printf("%-16s class %d: lap in %.1f s, %d impacts, %d rescues\n", c.name, c.race_class, lap_time, wall_frames,
-			rescues);
-		mem_hunk_release(mark);
+	void *mark = mem_hunk_mark();
+	srand(5);
+	ASSERT_TRUE(pilot_circuit_race_setup(c, RACE_TYPE_TIME_TRIAL)) << "no data folder";
+	ship_t *ship = &game_state.ships[game_state.pilot];
+	pilot_press(ACTION_THRUST, 1);
+	int frames = 0, rescues = 0, wall_frames = 0;
+	for (; frames < frames_max && ship->lap < 2; frames++) {
+		scripted_steering(ship);
+		ship_update_t before = ship->update_func;
+		float impact = ship->impact_timer;
+		pilot_race_frame(dt);
+		input_clear();
+		rescues += before != ship_pilot_autopilot && ship->update_func == ship_pilot_autopilot;
+		wall_frames += ship->impact_timer < impact;
+		ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z));
 	}
+	ASSERT_GE(ship->lap, 2) << "stuck at section " << ship->section->num << " after " << frames * dt << " s";
+	EXPECT_EQ(rescues, 0);
+	const float *laps = game_state.lap_times[game_state.pilot];
+	float best = fminf(laps[0], laps[1]), record = stock_lap_record(c);
+	printf("%-16s class %d: laps %.1f and %.1f s against a record of %.2f s (%.0f %%), %d impacts\n", c.name, c.race_class,
+		laps[0], laps[1], record, record > 0 ? 100 * best / record : 0.0, wall_frames);
+	if (record > 0) {
+		EXPECT_GE(best, 0.90f * record) << "a lap far under the stock record";
+		EXPECT_LE(best, 1.15f * record) << "a lap far over the stock record";
+	}
+	mem_hunk_release(mark);
 	test_input_reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCircuit, PlayerCircuits, testing::ValuesIn(pilot_circuits()), circuit_case_name);
+
+// A single race in the slower class on every circuit of the first set
+// against the seven computer pilots: the scripted player, flying as above,
+// finishes in the top three.
+class PlayerRaces : public testing::TestWithParam<pilot_circuit_t> {};
+
+static std::vector<pilot_circuit_t> first_set_slower_class(void) {
+	std::vector<pilot_circuit_t> out;
+	for (const pilot_circuit_t &c : pilot_circuits()) {
+		if (!c.sequel && c.race_class == 0) {
+			out.push_back(c);
+		}
+	}
+	return out;
+}
+
+TEST_P(PlayerRaces, AScriptedPlayerFinishesInTheTopThree) {
+	const pilot_circuit_t &c = GetParam();
+	const double dt = 1.0 / 30.0;
+	pilot_input_setup();
+	void *mark = mem_hunk_mark();
+	srand(8);
+	ASSERT_TRUE(pilot_circuit_race_setup(c, RACE_TYPE_SINGLE)) << "no data folder";
+	ship_t *ship = &game_state.ships[game_state.pilot];
+	int frames = 0;
+	for (; frames < (int)(600 / dt) && ship->lap < GAME_LAPS; frames++) {
+		scripted_thrust(ship);
+		scripted_steering(ship);
+		pilot_race_frame(dt);
+		input_clear();
+	}
+	ASSERT_EQ(ship->lap, GAME_LAPS) << "after " << frames * dt << " s";
+	printf("%-16s race of %.1f s ended in place %d\n", c.name, frames * dt, ship->race_position);
+	EXPECT_LE(ship->race_position, 3);
+	mem_hunk_release(mark);
+	test_input_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSet, PlayerRaces, testing::ValuesIn(first_set_slower_class()), circuit_case_name);
 
 // A single race against seven rivals on the first generated circuit, with
 // the scripted player.
@@ -761,7 +847,7 @@ protected:
 TEST_F(PlayerRace, TheRaceEndHandsTheScriptedShipToTheComputer) {
 	pilot_press(ACTION_THRUST, 1);
 	int frames = 0;
-	for (; frames < (int)(400 / dt) && ship->lap < GAME_LAPS; frames++) {
+	for (; frames < (int)(600 / dt) && ship->lap < GAME_LAPS; frames++) {
 		scripted_steering(ship);
 		pilot_race_frame(dt);
 		input_clear();
@@ -782,7 +868,7 @@ TEST_F(PlayerRace, TheRaceEndHandsTheScriptedShipToTheComputer) {
 	for (int i = 0; i < GAME_PILOTS_MAX; i++) {
 		positions[i] = game_state.ships[i].race_position;
 	}
-	for (int i = 0; i < (int)(60 / dt) && ship->lap < GAME_LAPS + 1; i++) {
+	for (int i = 0; i < (int)(150 / dt) && ship->lap < GAME_LAPS + 1; i++) {
 		pilot_race_frame(dt);
 		ASSERT_FALSE(isnan(ship->position.x) || isnan(ship->position.y) || isnan(ship->position.z));
 	}

@@ -682,6 +682,48 @@ TEST_F(Track, GeneratedCircuitsAreRingsWorthRacing) {
 	EXPECT_EQ(shapes.size(), folders.size()) << "every circuit has a shape of its own";
 }
 
+// Every circuit bends both ways and climbs: read from its section centres,
+// the ring turns a full circle one way, with bends of at least 90 degrees
+// in all against that way, and its height range is at least 2 % of its
+// horizontal extent.
+TEST_F(Track, GeneratedCircuitsBendBothWaysAndClimb) {
+	test_assets_from(generated_data());
+	for (const std::string &folder : circuit_folders()) {
+		SCOPED_TRACE(folder);
+		void *mark = mem_hunk_mark();
+		uint16_t textures = render_texture_count();
+		track_load(folder.c_str());
+		std::vector<vec3_t> centres;
+		track_section_t *s = track_state.sections;
+		do {
+			centres.push_back(s->center);
+			s = s->next;
+		} while (s != track_state.sections && (int)centres.size() <= track_state.section_count);
+		size_t n = centres.size();
+		double right = 0, left = 0, low = 1e30, high = -1e30;
+		double min_x = 1e30, max_x = -1e30, min_z = 1e30, max_z = -1e30;
+		for (size_t i = 0; i < n; i++) {
+			vec3_t a = centres[i], b = centres[(i + 1) % n], c = centres[(i + 2) % n];
+			double h0 = atan2(b.x - a.x, b.z - a.z), h1 = atan2(c.x - b.x, c.z - b.z);
+			double turn = remainder(h1 - h0, 2 * M_PI);
+			(turn > 0 ? right : left) += fabs(turn);
+			low = fmin(low, a.y);
+			high = fmax(high, a.y);
+			min_x = fmin(min_x, a.x); max_x = fmax(max_x, a.x);
+			min_z = fmin(min_z, a.z); max_z = fmax(max_z, a.z);
+		}
+		double net = (right - left) * 180 / M_PI, against = fmin(right, left) * 180 / M_PI;
+		double extent = fmax(max_x - min_x, max_z - min_z), rise = (high - low) / extent * 100;
+		EXPECT_NEAR(fabs(net), 360, 1) << "a closed ring";
+		EXPECT_GE(against, 90) << "degrees against the main direction";
+		EXPECT_GE(rise, 2.0) << "% height range";
+		printf("%-44s %4zu sections, %5.0f deg against %3.0f, height %.1f %% of %.0f\n", folder.c_str(), n,
+			fmax(right, left) * 180 / M_PI, against, rise, extent);
+		render_texture_truncate(textures);
+		mem_hunk_release(mark);
+	}
+}
+
 TEST_F(Track, GeneratedScenesHoldTheNamedObjects) {
 	test_assets_from(generated_data());
 	for (const std::string &folder : circuit_folders()) {
@@ -972,17 +1014,16 @@ void circuit_draw(object_t *sky, float sky_offset, object_t *scene, camera_t *ca
 
 TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 	test_assets_from(generated_data());
-	struct {
-		const char *folder;
-		const char *name;
-	} views[] = {{"korvane/track02/", "track02"}, {"korvane/track05/", "track05"},
-		{"korvane/Levels-Korvane3051/DRAVENSHOLD/", "dravenshold"}};
-	for (auto v : views) {
-		SCOPED_TRACE(v.folder);
+	for (const std::string &path : circuit_folders()) {
+		SCOPED_TRACE(path);
+		// track02 from korvane/track02/, dravenshold from its folder in the
+		// second set.
+		std::string name = path.substr(0, path.size() - 1);
+		name = "track_" + name.substr(name.rfind('/') + 1);
+		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return (char)tolower(ch); });
 		void *mark = mem_hunk_mark();
 		uint16_t textures = render_texture_count();
-		track_load(v.folder);
-		std::string path = std::string(v.folder);
+		track_load(path.c_str());
 		object_t *scene = object_load_prm((path + "scene.prm").c_str(), texture_list_load_cmp((path + "scene.cmp").c_str()));
 		object_t *sky = object_load_prm((path + "sky.prm").c_str(), texture_list_load_cmp((path + "sky.cmp").c_str()));
 
@@ -993,7 +1034,7 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(0, -450, 0));
 		camera.angles = vec3(-0.06f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_start").c_str(), VIEW_W, VIEW_H));
+		EXPECT_TRUE(test_screenshot((name + "_start").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		// Over a bend further on, looking down on the road.
@@ -1002,7 +1043,16 @@ TEST_F(Track, GeneratedCircuitFromTheStartLineAndFromAbove) {
 		camera.position = vec3_add(s->center, vec3(-ahead.x * 6, -5200, -ahead.z * 6));
 		camera.angles = vec3(-0.6f, -atan2f(ahead.x, ahead.z), 0);
 		circuit_draw(sky, -820, scene, &camera);
-		EXPECT_TRUE(test_screenshot((std::string("track_") + v.name + "_above").c_str(), VIEW_W, VIEW_H));
+		EXPECT_TRUE(test_screenshot((name + "_above").c_str(), VIEW_W, VIEW_H));
+		render_frame_end();
+
+		// High over the middle of the lap, looking down along the road.
+		s = &track_state.sections[track_state.section_count / 2];
+		ahead = vec3_sub(s->next->center, s->center);
+		camera.position = vec3_add(s->center, vec3(-ahead.x * 20, -16000, -ahead.z * 20));
+		camera.angles = vec3(-0.9f, -atan2f(ahead.x, ahead.z), 0);
+		circuit_draw(sky, -820, scene, &camera);
+		EXPECT_TRUE(test_screenshot((name + "_high").c_str(), VIEW_W, VIEW_H));
 		render_frame_end();
 
 		render_texture_truncate(textures);

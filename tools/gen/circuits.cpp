@@ -1,8 +1,12 @@
 // The circuits: for every track folder of the two circuit sets a closed ring
 // of sections (tile library, vertices, faces, sections), its scenery and its
-// sky. Each ring is laid out by a turtle from a seeded sequence of bends and
-// straights, closed exactly by lengthening two straights, then given hills,
+// sky. Each ring is laid out by a turtle from a seeded sequence of bends both
+// ways and straights, as long as its lap record asks for, closed exactly by
+// lengthening two straights, then given hills to a share of its extent,
 // banking in the bends, walls, pads and, on some circuits, a side branch.
+// The road is wide and the bends open enough that a ship flown well keeps
+// off the walls at full speed, where the computer pilots lose speed to every
+// turn; speed pads, which lift their speed for long, are few.
 
 #include <math.h>
 #include <stdio.h>
@@ -28,11 +32,11 @@ enum {
 };
 
 #define CIRCUITS_SECTION_LENGTH 800.0
-#define CIRCUITS_ROAD_HALF 1200.0   // each of the two road faces
+#define CIRCUITS_ROAD_HALF 1700.0   // each of the two road faces
 #define CIRCUITS_WALL_HEIGHT 520.0
 #define CIRCUITS_START_STRAIGHT 36  // sections: camera, grid and start line
-#define CIRCUITS_SECTIONS_MIN 160
-#define CIRCUITS_SECTIONS_MAX 250
+#define CIRCUITS_SLOPE_MAX 0.12     // rise over run
+#define CIRCUITS_AGAINST_MIN 130     // degrees of turning against the ring's sense
 #define CIRCUITS_BRANCH_SECTIONS 14
 #define CIRCUITS_BRANCH_SPREAD 4200.0
 
@@ -70,7 +74,8 @@ struct circuits_design_t {
 	double hue;          // degrees, the circuit's own colour
 	double radius_min, radius_max;
 	double left_share;   // share of bends against the ring's turning sense
-	double hills;        // height amplitude
+	double hills;        // height range, a share of the horizontal extent
+	int sections;        // length of a lap: a lap flown well takes about the stock lap record
 	int turns_min, turns_max;
 	bool counter_clockwise;
 	bool branch;
@@ -79,28 +84,28 @@ struct circuits_design_t {
 // Start offsets as the grid and lap line read them: the first set's table by
 // circuit index (the second set's eighth circuit has its own).
 static const circuits_design_t circuits_designs[] = {
-	{"korvane/track01/", 27, 101, ENV_GRASS, 120, 7500, 14000, 0.10, 250, 6, 8, false, false},
-	{"korvane/track02/", 27, 102, ENV_GRASS, 210, 7000, 13000, 0.12, 300, 6, 8, false, false},
-	{"korvane/track03/", 27, 103, ENV_DESERT, 30, 3200, 11000, 0.30, 900, 8, 11, true, true},
-	{"korvane/track04/", 16, 104, ENV_SNOW, 190, 4000, 12000, 0.25, 1100, 7, 10, false, false},
-	{"korvane/track05/", 16, 105, ENV_CITY, 300, 2800, 9000, 0.35, 600, 9, 12, true, true},
-	{"korvane/track06/", 27, 106, ENV_VOLCANO, 0, 3000, 10000, 0.30, 1400, 8, 11, false, false},
-	{"korvane/track07/", 16, 107, ENV_ISLANDS, 175, 3500, 12000, 0.28, 700, 8, 10, true, false},
-	{"korvane/track08/", 16, 108, ENV_AUTUMN, 45, 3000, 11000, 0.30, 1200, 8, 12, false, true},
-	{"korvane/track09/", 16, 109, ENV_CITY, 260, 3200, 10000, 0.30, 800, 9, 12, false, false},
-	{"korvane/track10/", 27, 110, ENV_VOLCANO, 330, 2600, 9000, 0.40, 1500, 10, 13, true, true},
-	{"korvane/track11/", 16, 111, ENV_DESERT, 55, 3000, 12000, 0.25, 1000, 8, 11, true, false},
-	{"korvane/track12/", 16, 112, ENV_SNOW, 230, 3500, 11000, 0.30, 1300, 8, 11, false, false},
-	{"korvane/track13/", 16, 113, ENV_SNOW, 160, 3000, 10000, 0.30, 1000, 9, 12, true, true},
-	{"korvane/track14/", 27, 114, ENV_ISLANDS, 280, 2600, 9500, 0.38, 1200, 10, 13, false, false},
-	{"korvane/Levels-Korvane3051/DRAVENSHOLD/", 27, 201, ENV_AUTUMN, 15, 3000, 11000, 0.30, 1100, 8, 11, true, true},
-	{"korvane/Levels-Korvane3051/KELTARNA/", 16, 202, ENV_CITY, 200, 2800, 9000, 0.35, 700, 9, 12, false, false},
-	{"korvane/Levels-Korvane3051/MIRANDOSA/", 27, 203, ENV_ISLANDS, 95, 3200, 12000, 0.28, 900, 8, 11, false, true},
-	{"korvane/Levels-Korvane3051/ZOLVERAPARK/", 16, 204, ENV_GRASS, 75, 3000, 10000, 0.32, 1000, 9, 12, true, false},
-	{"korvane/Levels-Korvane3051/PORTADALMERA/", 16, 205, ENV_DESERT, 340, 3000, 11000, 0.30, 800, 8, 12, false, false},
-	{"korvane/Levels-Korvane3051/TORINKEYS/", 16, 206, ENV_VOLCANO, 250, 2700, 9500, 0.35, 1300, 10, 13, true, false},
-	{"korvane/Levels-Korvane3051/KASPARISLAND/", 27, 207, ENV_ISLANDS, 140, 3000, 11000, 0.30, 900, 9, 12, false, true},
-	{"korvane/Levels-Korvane3051/BRELLENHOLT/", 16, 208, ENV_SNOW, 275, 2800, 10000, 0.33, 1400, 9, 13, true, false},
+	{"korvane/track01/", 27, 101, ENV_GRASS, 120, 7500, 11000, 0.30, 0.030, 765, 19, 27, false, false},
+	{"korvane/track02/", 27, 102, ENV_GRASS, 210, 7500, 11000, 0.30, 0.035, 1180, 29, 42, false, false},
+	{"korvane/track03/", 27, 103, ENV_DESERT, 30, 8000, 20000, 0.30, 0.040, 1414, 23, 33, true, true},
+	{"korvane/track04/", 16, 104, ENV_SNOW, 190, 7500, 11000, 0.30, 0.045, 724, 18, 25, false, false},
+	{"korvane/track05/", 16, 105, ENV_CITY, 300, 8000, 20000, 0.35, 0.035, 910, 15, 21, true, true},
+	{"korvane/track06/", 27, 106, ENV_VOLCANO, 0, 8000, 20000, 0.30, 0.030, 809, 13, 19, false, false},
+	{"korvane/track07/", 16, 107, ENV_ISLANDS, 175, 8000, 20000, 0.30, 0.035, 1393, 23, 33, true, false},
+	{"korvane/track08/", 16, 108, ENV_AUTUMN, 45, 7500, 11000, 0.30, 0.040, 1180, 29, 42, false, true},
+	{"korvane/track09/", 16, 109, ENV_CITY, 260, 7500, 11000, 0.30, 0.045, 876, 21, 31, false, false},
+	{"korvane/track10/", 27, 110, ENV_VOLCANO, 330, 7500, 11000, 0.40, 0.035, 873, 21, 31, true, true},
+	{"korvane/track11/", 16, 111, ENV_DESERT, 55, 8000, 20000, 0.30, 0.030, 1263, 21, 30, true, false},
+	{"korvane/track12/", 16, 112, ENV_SNOW, 230, 7500, 11000, 0.30, 0.035, 1212, 30, 43, false, false},
+	{"korvane/track13/", 16, 113, ENV_SNOW, 160, 8000, 20000, 0.30, 0.040, 1080, 18, 25, true, true},
+	{"korvane/track14/", 27, 114, ENV_ISLANDS, 280, 8000, 20000, 0.38, 0.045, 1000, 16, 23, false, false},
+	{"korvane/Levels-Korvane3051/DRAVENSHOLD/", 27, 201, ENV_AUTUMN, 15, 5000, 16000, 0.30, 0.030, 1313, 21, 31, true, true},
+	{"korvane/Levels-Korvane3051/KELTARNA/", 16, 202, ENV_CITY, 200, 5000, 16000, 0.35, 0.035, 745, 12, 17, false, false},
+	{"korvane/Levels-Korvane3051/MIRANDOSA/", 27, 203, ENV_ISLANDS, 95, 5000, 16000, 0.30, 0.040, 761, 12, 18, false, true},
+	{"korvane/Levels-Korvane3051/ZOLVERAPARK/", 16, 204, ENV_GRASS, 75, 5000, 16000, 0.32, 0.045, 1210, 20, 28, true, false},
+	{"korvane/Levels-Korvane3051/PORTADALMERA/", 16, 205, ENV_DESERT, 340, 5000, 16000, 0.30, 0.035, 1195, 19, 28, false, false},
+	{"korvane/Levels-Korvane3051/TORINKEYS/", 16, 206, ENV_VOLCANO, 250, 5000, 16000, 0.35, 0.030, 900, 15, 21, true, false},
+	{"korvane/Levels-Korvane3051/KASPARISLAND/", 27, 207, ENV_ISLANDS, 140, 5000, 16000, 0.30, 0.035, 988, 16, 23, false, true},
+	{"korvane/Levels-Korvane3051/BRELLENHOLT/", 16, 208, ENV_SNOW, 275, 5000, 16000, 0.33, 0.040, 900, 15, 21, true, false},
 };
 
 // Small helpers ---------------------------------------------------------------
@@ -443,23 +448,33 @@ static bool circuits_clear(const std::vector<circuits_vec_t> &points, double nea
 }
 
 // A seeded sequence of bends and straights after the start straight; the ring
-// closes by lengthening two straights that are far from parallel.
+// closes by lengthening two straights that are far from parallel. Bends
+// against the ring's sense come as S-bends and chicanes; the straights share
+// what the bends leave of the lap's length.
 static bool circuits_try_layout(const circuits_design_t &d, circuits_rng_t &rng, std::vector<circuits_segment_t> &out) {
 	double sense = d.counter_clockwise ? -1 : 1;
 	int turns = rng.irange(d.turns_min, d.turns_max);
 	std::vector<circuits_segment_t> seg;
 	seg.push_back({CIRCUITS_START_STRAIGHT * CIRCUITS_SECTION_LENGTH, 0});
 	double with = 0, against = 0;
+	std::vector<double> weights;
 	for (int i = 0; i < turns; i++) {
 		double angle = rng.range(35, 150) * M_PI / 180;
 		double sign = rng.next() < d.left_share ? -sense : sense;
 		(sign == sense ? with : against) += angle;
 		seg.push_back({rng.range(d.radius_min, d.radius_max), sign * angle});
-		seg.push_back({rng.irange(1, 9) * CIRCUITS_SECTION_LENGTH, 0});
+		// Now and then the bend runs straight into one the other way.
+		double w = rng.next() < 0.2 ? 0.0 : rng.range(0.3, 1.7);
+		seg.push_back({w, 0});
+		weights.push_back(w);
+	}
+	if (against < CIRCUITS_AGAINST_MIN * M_PI / 180) {
+		return false;
 	}
 	// Scale the bends with the ring's sense so that the turning adds up to a
 	// full circle.
 	double scale = (2 * M_PI + against) / with;
+	double bends = 0;
 	for (circuits_segment_t &s : seg) {
 		if (s.turn != 0) {
 			if ((s.turn > 0) == (sense > 0)) {
@@ -469,6 +484,20 @@ static bool circuits_try_layout(const circuits_design_t &d, circuits_rng_t &rng,
 				return false;
 			}
 			s.length = s.length * fabs(s.turn);  // radius times angle
+			bends += s.length;
+		}
+	}
+	double weight = 0;
+	for (double w : weights) {
+		weight += w;
+	}
+	double rest = d.sections * CIRCUITS_SECTION_LENGTH - bends - (CIRCUITS_START_STRAIGHT + 4) * CIRCUITS_SECTION_LENGTH;
+	if (rest < turns * CIRCUITS_SECTION_LENGTH) {
+		return false;
+	}
+	for (size_t i = 1, k = 0; i < seg.size(); i++) {
+		if (seg[i].turn == 0) {
+			seg[i].length = CIRCUITS_SECTION_LENGTH * fmax(1.0, round(rest * weights[k++] / weight / CIRCUITS_SECTION_LENGTH));
 		}
 	}
 	seg.push_back({4 * CIRCUITS_SECTION_LENGTH, 0});
@@ -495,7 +524,7 @@ static bool circuits_try_layout(const circuits_design_t &d, circuits_rng_t &rng,
 			// ax * u + bx * v = -ex, az * u + bz * v = -ez
 			double u = (-ex * bz + ez * bx) / det, v = (-ez * ax + ex * az) / det;
 			if (seg[i].length + u < CIRCUITS_SECTION_LENGTH || seg[j].length + v < CIRCUITS_SECTION_LENGTH ||
-				u + v > 40 * CIRCUITS_SECTION_LENGTH) {
+				fabs(u + v) > 0.06 * d.sections * CIRCUITS_SECTION_LENGTH) {
 				continue;
 			}
 			seg[i].length += u;
@@ -517,7 +546,7 @@ static circuits_layout_t circuits_layout(const circuits_design_t &d) {
 		circuits_path_t path = circuits_walk(seg);
 		double total = path.s.back();
 		int n = (int)lround(total / CIRCUITS_SECTION_LENGTH);
-		if (n < CIRCUITS_SECTIONS_MIN || n > CIRCUITS_SECTIONS_MAX) {
+		if (fabs(n - d.sections) > 0.06 * d.sections) {
 			continue;
 		}
 		double len = total / n;
@@ -596,13 +625,34 @@ static void circuits_shape(const circuits_design_t &d, circuits_layout_t &l) {
 	circuits_rng_t rng = {d.seed * 31 + 7};
 	double m1 = rng.irange(2, 3), m2 = rng.irange(4, 7), p1 = rng.range(0, 2 * M_PI), p2 = rng.range(0, 2 * M_PI);
 	int flat_end = CIRCUITS_START_STRAIGHT + 2;
+	// The hills span a share of the circuit's extent; the steepest climb
+	// stays one a ship holds the road over.
+	double min_x = 1e9, max_x = -1e9, min_z = 1e9, max_z = -1e9;
+	for (const circuits_edge_t &e : l.edges) {
+		min_x = fmin(min_x, e.c.x); max_x = fmax(max_x, e.c.x);
+		min_z = fmin(min_z, e.c.z); max_z = fmax(max_z, e.c.z);
+	}
+	std::vector<double> height((size_t)n);
+	double ramp = n / 8.0;  // from the flat start straight into the hills and back
+	double low = 1e9, high = -1e9;
 	for (int e = 0; e < n; e++) {
 		double t = (double)e / n;
-		double window = circuits_smooth((e - flat_end) / 16.0) * circuits_smooth((n - 6 - e) / 16.0);
+		double window = circuits_smooth((e - flat_end) / ramp) * circuits_smooth((n - 6 - e) / ramp);
 		double hill = 0.6 * sin(2 * M_PI * m1 * t + p1) + 0.4 * sin(2 * M_PI * m2 * t + p2);
 		double base = 0.6 * sin(p1) + 0.4 * sin(p2);
+		height[(size_t)e] = window * (hill - base);
+		low = fmin(low, height[(size_t)e]);
+		high = fmax(high, height[(size_t)e]);
+	}
+	double amplitude = d.hills * fmax(max_x - min_x, max_z - min_z) / (high - low);
+	double steepest = 0;
+	for (int e = 0; e < n; e++) {
+		steepest = fmax(steepest, fabs(height[(size_t)((e + 1) % n)] - height[(size_t)e]) / CIRCUITS_SECTION_LENGTH);
+	}
+	amplitude = fmin(amplitude, CIRCUITS_SLOPE_MAX / steepest);
+	for (int e = 0; e < n; e++) {
 		// y grows downward: a rise is negative.
-		l.edges[(size_t)e].c.y = -d.hills * window * (hill - base);
+		l.edges[(size_t)e].c.y = -amplitude * height[(size_t)e];
 	}
 	double bank_max = d.radius_min > 6000 ? 0.14 : 0.34;
 	for (int e = 0; e < n; e++) {
@@ -750,7 +800,7 @@ static circuits_track_t circuits_track(const circuits_design_t &d, const circuit
 				if (from_line % 39 == 6) {
 					flags[1 - half] = flags[half] == CIRCUITS_FACE_PAD_A ? CIRCUITS_FACE_PAD_B : CIRCUITS_FACE_PAD_A;
 				}
-			} else if ((straight && from_line % 9 == 2) || from_line % 29 == 17) {
+			} else if (straight && from_line % 37 == 2) {
 				flags[(from_line / 9) % 2] = CIRCUITS_FACE_SPEED;
 				speed_runs++;
 			}
@@ -1369,7 +1419,7 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 
 	// Billboards along the straights.
 	int boards = 0;
-	for (int i = CIRCUITS_START_STRAIGHT + 3; i < n && boards < 10; i += 11) {
+	for (int i = CIRCUITS_START_STRAIGHT + 3; i < n && boards < 10; i += n / 10) {
 		const circuits_edge_t &e = l.edges[(size_t)i];
 		double side = (boards % 2) ? 1 : -1;
 		circuits_vec_t base = cv_add(e.c, cv_mul(e.right, side * (CIRCUITS_ROAD_HALF + 900)));
@@ -1393,9 +1443,10 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 	}
 
 	// Buildings and trees in the land around the road.
-	int buildings = d.env == ENV_CITY ? 60 : d.env == ENV_ISLANDS || d.env == ENV_SNOW ? 14 : 24;
-	int trees = d.env == ENV_CITY ? 20 : d.env == ENV_DESERT || d.env == ENV_VOLCANO ? 30 : 80;
-	for (int b = 0, attempt = 0; b < buildings && attempt < 4000; attempt++) {
+	// As many for every 200 sections of road.
+	int buildings = (d.env == ENV_CITY ? 60 : d.env == ENV_ISLANDS || d.env == ENV_SNOW ? 14 : 24) * n / 200;
+	int trees = (d.env == ENV_CITY ? 20 : d.env == ENV_DESERT || d.env == ENV_VOLCANO ? 30 : 80) * n / 200;
+	for (int b = 0, attempt = 0; b < buildings && attempt < 40 * n; attempt++) {
 		const circuits_edge_t &e = l.edges[(size_t)rng.irange(0, n - 1)];
 		double lateral = rng.range(4500, 16000) * (rng.next() < 0.5 ? -1 : 1);
 		circuits_vec_t at = cv_add(e.c, cv_mul(e.right, lateral));
@@ -1414,7 +1465,7 @@ static void circuits_scenery(const std::string &root, const circuits_design_t &d
 		s.objects.push_back(obj);
 		b++;
 	}
-	for (int tr = 0, attempt = 0; tr < trees && attempt < 4000; attempt++) {
+	for (int tr = 0, attempt = 0; tr < trees && attempt < 40 * n; attempt++) {
 		const circuits_edge_t &e = l.edges[(size_t)rng.irange(0, n - 1)];
 		double lateral = rng.range(3200, 14000) * (rng.next() < 0.5 ? -1 : 1);
 		circuits_vec_t at = cv_add(e.c, cv_mul(e.right, lateral));
