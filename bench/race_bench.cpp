@@ -164,6 +164,7 @@ static void bench_record_call(GLenum mode, GLint first, GLsizei count) {
 	c.alpha_test = bench_gl_enabled(GL_ALPHA_TEST);
 	c.alpha_func = (uint32_t)bench_gl_integer(GL_ALPHA_TEST_FUNC);
 	glGetFloatv(GL_ALPHA_TEST_REF, &c.alpha_ref);
+	glGetIntegerv(GL_VIEWPORT, c.viewport);
 	glGetFloatv(GL_MODELVIEW_MATRIX, c.modelview);
 	glGetFloatv(GL_PROJECTION_MATRIX, c.projection);
 	c.first = (uint32_t)f->vertices.size();

@@ -52,9 +52,11 @@ static void plain_matrix(GLenum mode, const float *m, const float *was) {
 }
 
 // What a fresh context holds, and the arrays and texturing every call uses.
-static void plain_state_begin(void) {
+static void plain_state_begin(const replay_t *r) {
 	replay_call_t *s = &plain_state;
 	memset(s, 0, sizeof(*s));
+	s->viewport[2] = r->width;
+	s->viewport[3] = r->height;
 	s->blend_src = GL_ONE;
 	s->blend_dst = GL_ZERO;
 	s->depth_write = 1;
@@ -63,6 +65,7 @@ static void plain_state_begin(void) {
 		s->modelview[i] = 1;
 		s->projection[i] = 1;
 	}
+	glViewport(0, 0, r->width, r->height);
 	glMatrixMode(GL_MODELVIEW);
 	glEnableClientState(GL_VERTEX_ARRAY);
 	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -90,6 +93,11 @@ static void plain_textures_create(const replay_t *r) {
 
 static void plain_draw(const replay_frame_t *f) {
 	replay_call_t *s = &plain_state;
+	// The clear writes depth only through the depth mask.
+	if (!s->depth_write) {
+		glDepthMask(GL_TRUE);
+		s->depth_write = 1;
+	}
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	const replay_vertex_t *v = f->vertices.data();
 	glVertexPointer(3, GL_FLOAT, sizeof(replay_vertex_t), v->pos);
@@ -115,6 +123,9 @@ static void plain_draw(const replay_frame_t *f) {
 		plain_switch(GL_ALPHA_TEST, c.alpha_test, s->alpha_test);
 		if (c.alpha_func != s->alpha_func || c.alpha_ref != s->alpha_ref) {
 			glAlphaFunc(c.alpha_func, c.alpha_ref);
+		}
+		if (memcmp(c.viewport, s->viewport, sizeof(c.viewport)) != 0) {
+			glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
 		}
 		plain_matrix(GL_PROJECTION, c.projection, s->projection);
 		plain_matrix(GL_MODELVIEW, c.modelview, s->modelview);
@@ -147,9 +158,8 @@ int main(int argc, char **argv) {
 		return 1;
 	}
 	SDL_GL_SetSwapInterval(1);
-	glViewport(0, 0, replay.width, replay.height);
 	glClearColor(replay.clear_color[0], replay.clear_color[1], replay.clear_color[2], replay.clear_color[3]);
-	plain_state_begin();
+	plain_state_begin(&replay);
 	plain_textures_create(&replay);
 	glFinish();
 

@@ -34,6 +34,7 @@ typedef struct {
 	uint32_t alpha_test;
 	uint32_t alpha_func;
 	float alpha_ref;
+	int32_t viewport[4]; // the screen shake makes it taller than the window
 	float modelview[16];
 	float projection[16];
 	uint32_t first;  // into the frame's vertices
