@@ -2,13 +2,14 @@
 // data folder with the sound bank and the music, eight ships racing on the
 // first circuit (the player's ship flown by the computer pilot once the
 // countdown is over, so nobody waits for keys, and still racing, so the HUD
-// and the race order are drawn), weapons and particles in flight. Only
-// racing frames count: from a few seconds after the go up to the frame
-// before the first ship completes its third lap, none of them paused, past
-// the player's race end or under a result page. Every run is a fresh race
-// with the same random numbers and clock ticks, so every run shows the same
-// frames, and the fastest run is the one least disturbed by the rest of the
-// machine.
+// and the race order are drawn; it fires what it picks up at once), weapons
+// and particles in flight. Only racing frames count: from a few seconds
+// after the go up to the frame before the first ship completes its third
+// lap, none of them paused, past the player's race end or under a result
+// page. Every run is a fresh race with the same random numbers and clock
+// ticks, so every run shows the same frames (only what follows the running
+// game clock, such as blinking lights, differs), and the fastest run is the
+// one least disturbed by the rest of the machine.
 //
 // Two measurements:
 // - The game's own work, as a share of a 60 Hz frame (16.67 ms): the object
@@ -329,12 +330,14 @@ static void bench_race_to_start(void (*frame)(void)) {
 	}
 }
 
-static int32_t bench_leading_lap(void) {
-	int32_t laps = 0;
+// What ended the racing frames of a run.
+static const char *bench_race_end(void) {
 	for (int32_t i = 0; i < GAME_PILOTS_MAX; i++) {
-		laps = std::max(laps, game_state.ships[i].lap);
+		if (game_state.ships[i].lap >= GAME_LAPS) {
+			return "the first ship completed its third lap";
+		}
 	}
-	return laps;
+	return race_menu ? "a menu opened" : "the frame limit";
 }
 
 // ---- The game's own work, without the rasteriser ----
@@ -344,7 +347,7 @@ static int bench_cpu_share(void) {
 	bench_game_begin();
 
 	double best_update = 1e9, best_draw = 1e9;
-	int32_t frames = 0, laps = 0, weapons_max = 0, particles_max = 0;
+	int32_t frames = 0, weapons_max = 0, particles_max = 0;
 	double weapons_sum = 0, particles_sum = 0;
 	for (int run = 0; run < BENCH_CPU_RUNS; run++) {
 		bench_race_to_start(bench_frame_drawn);
@@ -352,7 +355,6 @@ static int bench_cpu_share(void) {
 		int32_t n = 0;
 		weapons_sum = particles_sum = 0;
 		while (n < BENCH_RACE_FRAMES_MAX) {
-			laps = bench_leading_lap();
 			bench_now += BENCH_TICK;
 			system_clock_step(bench_now);
 			render_frame_begin();
@@ -383,10 +385,10 @@ static int bench_cpu_share(void) {
 		best_draw = std::min(best_draw, draw / n);
 	}
 
-	printf("race: 8 ships on circuit %d from %d s after the go to the leader's third lap (lap %d of %d reached): "
-		   "%d racing frames x %d runs at 60 Hz; on average %.1f weapons and %.0f particles live, at most %d and %d\n",
-		game_state.circuit, BENCH_SETTLE_FRAMES / 60, laps + 1, GAME_LAPS, frames, BENCH_CPU_RUNS,
-		weapons_sum / frames, particles_sum / frames, weapons_max, particles_max);
+	printf("race: 8 ships on circuit %d from %d s after the go until %s: %d racing frames x %d runs at 60 Hz; "
+		   "on average %.1f weapons and %.0f particles live, at most %d and %d\n",
+		game_state.circuit, BENCH_SETTLE_FRAMES / 60, bench_race_end(), frames, BENCH_CPU_RUNS, weapons_sum / frames,
+		particles_sum / frames, weapons_max, particles_max);
 	printf("update: %.1f us, %.2f %% of a 60 Hz frame\n", best_update * 1e6, 100 * best_update / BENCH_FRAME_60HZ);
 	printf("draw batch: %.1f us, %.2f %% of a 60 Hz frame\n", best_draw * 1e6, 100 * best_draw / BENCH_FRAME_60HZ);
 	printf("race frame: %.2f %% of a 60 Hz frame\n", 100 * (best_update + best_draw) / BENCH_FRAME_60HZ);
@@ -518,6 +520,7 @@ static int bench_renderer(void) {
 	}
 	glGetFloatv(GL_COLOR_CLEAR_VALUE, replay.clear_color);
 	bench_record = nullptr;
+	const char *recorded_until = bench_race_end();
 	if (replay.frames.empty()) {
 		bench_fail("no racing frame recorded");
 	}
@@ -574,9 +577,9 @@ static int bench_renderer(void) {
 	bench_plain_stop(&plain);
 
 	bench_print_calls(&replay);
-	printf("drawn: %d racing frames a third of a second apart x %d runs in a %dx%d window; %d of them drew other than "
-		   "the recorded calls\n",
-		samples, BENCH_GL_RUNS, BENCH_WIDTH, BENCH_HEIGHT, differing);
+	printf("drawn: %d racing frames a third of a second apart (recorded until %s) x %d runs in a %dx%d window; "
+		   "%d of them drew other than the recorded calls\n",
+		samples, recorded_until, BENCH_GL_RUNS, BENCH_WIDTH, BENCH_HEIGHT, differing);
 	printf("race frame with renderer: %.2f ms\n", best_game * 1e3);
 	printf("plain GL frame, same triangles and calls: %.2f ms\n", best_plain * 1e3);
 	printf("ratio, race frame to plain GL frame: %.2f (in each run %.2f to %.2f)\n", best_game / best_plain, ratio_min,
