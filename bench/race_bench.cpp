@@ -73,7 +73,7 @@ static const int32_t BENCH_COUNTDOWN_FRAMES_MAX = 60 * 30;
 static const int32_t BENCH_SETTLE_FRAMES = 60 * 3;
 static const int32_t BENCH_RACE_FRAMES_MAX = 60 * 60 * 10;
 static const int BENCH_CPU_RUNS = 7;
-static const int BENCH_GL_RUNS = 5;
+static const int BENCH_GL_RUNS = 7;
 // A third of a second apart: about 130 sampled frames a race.
 static const int32_t BENCH_GL_SAMPLE_EVERY = 20;
 // The plain program's window overlaps the game's by a quarter.
