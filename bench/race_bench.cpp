@@ -486,6 +486,7 @@ static void bench_print_calls(const replay_t *r) {
 }
 
 static int bench_renderer(void) {
+	unsetenv("GALLIUM_NOOP");
 	bench_game_begin();
 
 	// The recording pass.
