@@ -74,7 +74,7 @@ static const int32_t BENCH_SETTLE_FRAMES = 60 * 3;
 static const int32_t BENCH_RACE_FRAMES_MAX = 60 * 60 * 10;
 static const int BENCH_CPU_RUNS = 7;
 static const int BENCH_GL_RUNS = 7;
-// A third of a second apart: about 130 sampled frames a race.
+// A third of a second apart: about a hundred sampled frames a race.
 static const int32_t BENCH_GL_SAMPLE_EVERY = 20;
 // The plain program's window overlaps the game's by a quarter.
 static const int BENCH_PLAIN_X = 640;
@@ -307,6 +307,7 @@ static bool bench_racing(void) {
 // settles.
 static void bench_race_to_start(void (*frame)(void)) {
 	game_state = bench_state_at_start;
+	// A shake left running by the race before would move its first pictures.
 	shake_counter = 0;
 	srand(BENCH_SEED);
 	bench_now = test_race_state_begin(RACE_CLASS_ZENTAR, RACE_TYPE_SINGLE, 0);
