@@ -32,6 +32,7 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <dlfcn.h>
+#include <filesystem>
 #include <limits.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -577,6 +578,7 @@ static int bench_renderer(void) {
 		ratio_max = std::max(ratio_max, game / plain_sum);
 	}
 	bench_plain_stop(&plain);
+	std::filesystem::remove_all(dir);
 
 	bench_print_calls(&replay);
 	printf("drawn: %d racing frames a third of a second apart (recorded until %s) x %d runs in a %dx%d window; "
