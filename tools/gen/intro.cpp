@@ -514,12 +514,24 @@ typedef struct {
 	float fog;  // view distance at which the haze is whole
 } intro_paint_t;
 
+static void intro_texel(const std::vector<uint16_t> &tex, int x, int y, float out[3], float f) {
+	uint16_t w = tex[(size_t)(y & 63) * 64 + (size_t)(x & 63)];
+	out[0] += (float)(w & 31) / 31.0f * f;
+	out[1] += (float)((w >> 5) & 31) / 31.0f * f;
+	out[2] += (float)((w >> 10) & 31) / 31.0f * f;
+}
+
+// Bilinear, clamped to the picture.
 static void intro_tex_rgb(const std::vector<uint16_t> &tex, float u, float v, float out[3]) {
-	int x = (int)intro_clamp(u, 0, 63), y = (int)intro_clamp(v, 0, 63);
-	uint16_t w = tex[(size_t)y * 64 + x];
-	out[0] = (float)(w & 31) / 31.0f;
-	out[1] = (float)((w >> 5) & 31) / 31.0f;
-	out[2] = (float)((w >> 10) & 31) / 31.0f;
+	u = intro_clamp(u, 0.5f, 62.5f) - 0.5f;
+	v = intro_clamp(v, 0.5f, 62.5f) - 0.5f;
+	int x = (int)u, y = (int)v;
+	float fx = u - x, fy = v - y;
+	out[0] = out[1] = out[2] = 0;
+	intro_texel(tex, x, y, out, (1 - fx) * (1 - fy));
+	intro_texel(tex, x + 1, y, out, fx * (1 - fy));
+	intro_texel(tex, x, y + 1, out, (1 - fx) * fy);
+	intro_texel(tex, x + 1, y + 1, out, fx * fy);
 }
 
 static void intro_raster(intro_canvas_t &cv, const intro_camera_t &cam, const intro_vertex_t *v, const intro_paint_t &paint) {
@@ -794,8 +806,8 @@ static void intro_draw_circuit(intro_canvas_t &cv, const intro_camera_t &cam, co
 			base = ic_mix(p.road, ic(255, 210, 40), 0.45f);
 			grid = ic(255, 255, 180);
 		} else if (f.texture == INTRO_TEXTURE_START_LINE) {
-			base = ic(120, 120, 140);
-			grid = ic(0, 0, 0);
+			base = ic_mul(p.edge, 0.4f);
+			grid = ic(255, 255, 255);
 		}
 		float light = 0.75f + 0.25f * -f.normal.y;
 		intro_vertex_t q[4];
@@ -1219,15 +1231,15 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			s.cam = intro_look(from, at, grid.up, focal * 1.1f);
 		} else if (bar < 6) {
 			float k = (bar - 4) / 2.0f;
-			s.cam = intro_roll(intro_chase(sc, t, 1500 - 400 * k, 420, 0, focal), 0.04f * sinf(t * 1.3f));
+			s.cam = intro_roll(intro_chase(sc, t, 2000 - 500 * k, 560, 0, focal), 0.04f * sinf(t * 1.3f));
 		} else if (bar < 8) {
 			// Above the pack, turning about it.
 			float k = (bar - 6) / 2.0f;
 			intro_flight_t fl = intro_flight(sc.race, sc.hero, t);
 			intro_frame_t f = intro_ring_frame(c, fl.s + 4);
 			float a = -1.2f + 1.6f * k;
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 3800 - 1200 * k)),
-				iv_add(iv_mul(f.right, 4800 * sinf(a)), iv_mul(f.fwd, -4800 * cosf(a))));
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 3000 - 1000 * k)),
+				iv_add(iv_mul(f.right, 3800 * sinf(a)), iv_mul(f.fwd, -3800 * cosf(a))));
 			s.cam = intro_look(from, iv_add(f.pos, iv_mul(f.fwd, 2500)), iv(0, -1, 0), focal);
 		} else if (bar < 9) {
 			// Beside the road as the pack goes by.
@@ -1260,7 +1272,7 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 		} else if (bar < 4) {
 			// Low behind the leader as the field starts, rolling with it.
 			float k = (bar - 2) / 2.0f;
-			intro_camera_t cam = intro_chase(sc, t, 900 + 300 * k, 160, 0, focal * 0.9f);
+			intro_camera_t cam = intro_chase(sc, t, 1300 + 300 * k, 280, 0, focal * 0.9f);
 			intro_flight_t fl = intro_flight(sc.race, sc.hero, t);
 			intro_frame_t ahead = intro_ring_frame(c, fl.s + 6);
 			intro_frame_t here = intro_ring_frame(c, fl.s);
@@ -1276,9 +1288,10 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			// Alongside the pack, at its pace, from its left.
 			float k = (bar - 6) / 2.0f;
 			intro_flight_t fl = intro_flight(sc.race, 3, t);
-			intro_frame_t f = intro_ring_frame(c, fl.s + 1.5f - 2.5f * k);
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -3200)), iv_mul(f.up, 400));
-			s.cam = intro_look(from, iv_add(iv_add(f.pos, iv_mul(f.right, 200)), iv_mul(f.fwd, 600)), f.up, focal * 1.5f);
+			intro_frame_t ship = intro_ship_frame(c, fl);
+			intro_frame_t f = intro_ring_frame(c, fl.s + 0.8f - 1.6f * k);
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -3000)), iv_mul(f.up, 380));
+			s.cam = intro_look(from, iv_add(ship.pos, iv_mul(ship.fwd, 300)), f.up, focal * 1.4f);
 		} else {
 			// Into the sunset; the name drops in letter by letter on the
 			// beats, then the camera climbs away over the circuit.
