@@ -1236,11 +1236,11 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			// Above the pack, turning about it.
 			float k = (bar - 6) / 2.0f;
 			intro_flight_t fl = intro_flight(sc.race, sc.hero, t);
-			intro_frame_t f = intro_ring_frame(c, fl.s + 4);
+			intro_frame_t f = intro_ring_frame(c, fl.s - 1.5f);
 			float a = -1.2f + 1.6f * k;
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 3000 - 1000 * k)),
-				iv_add(iv_mul(f.right, 3800 * sinf(a)), iv_mul(f.fwd, -3800 * cosf(a))));
-			s.cam = intro_look(from, iv_add(f.pos, iv_mul(f.fwd, 2500)), iv(0, -1, 0), focal);
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 3200 - 1000 * k)),
+				iv_add(iv_mul(f.right, 3600 * sinf(a)), iv_mul(f.fwd, -3600 * cosf(a))));
+			s.cam = intro_look(from, iv_add(f.pos, iv_mul(f.fwd, 500)), iv(0, -1, 0), focal);
 		} else if (bar < 9) {
 			// Beside the road as the pack goes by.
 			intro_flight_t lead = intro_flight(sc.race, 0, (float)INTRO_BAR * 8.6f);
