@@ -13,9 +13,6 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -245,6 +242,7 @@ static intro_frame_t intro_ring_frame(const intro_circuit_t &c, float s) {
 #define INTRO_TEX_LIVERY 0
 #define INTRO_TEX_GLOW 8
 #define INTRO_TEX_GLASS 9
+#define INTRO_EXHAUST 0x2  // the engines' flame triangles
 
 typedef struct {
 	prm_write_object_t model;
@@ -395,7 +393,6 @@ typedef struct {
 	double seconds;
 	const char *video_rate;
 	const char *audio_rate;
-	int detail;           // 1 plain, 2 more
 } intro_movie_t;
 
 // Background: sky, stars, sun, mountains and the grid far below, for each
@@ -407,7 +404,7 @@ static void intro_background(intro_canvas_t &cv, const intro_camera_t &cam, cons
 	float focal = cam.focal / INTRO_SS;
 	intro_vec_t sun = iv_norm(iv(sinf(p.sun_azimuth), -0.075f, cosf(p.sun_azimuth)));
 	const float sun_radius = 0.2f;
-	float star_cells = m.detail > 1 ? 260.0f : 150.0f;
+	float star_cells = m.hd ? 60.0f : 36.0f;
 	for (int y = 0; y < H; y++) {
 		for (int x = 0; x < W; x++) {
 			float sx = (x + 0.5f - W * 0.5f) / focal, sy = (y + 0.5f - H * 0.5f) / focal;
@@ -418,17 +415,19 @@ static void intro_background(intro_canvas_t &cv, const intro_camera_t &cam, cons
 				float t = intro_clamp(1.0f - el * 2.2f, 0, 1);
 				t = t * t * t;
 				col = ic_mix(ic_mix(p.zenith, p.sky, intro_clamp(1.0f - el * 1.4f, 0, 1)), p.horizon, t * 0.85f);
-				// Stars, fading towards the horizon's glow.
-				float az = atan2f(d.x, d.z);
-				float u = az * star_cells / 6.2831853f, v = el * star_cells / 6.2831853f * 2.0f;
-				int cu = (int)floorf(u), cvv = (int)floorf(v);
-				uint32_t h = (uint32_t)(cu * 7919 + cvv * 104729 + 17);
-				if (intro_hash01(h) < 0.16f) {
-					float ox = 0.2f + 0.6f * intro_hash01(h + 1), oy = 0.2f + 0.6f * intro_hash01(h + 2);
-					float du = (u - cu - ox) * 6.2831853f / star_cells * focal * 1.0f;
-					float dv = (v - cvv - oy) * 6.2831853f / star_cells / 2.0f * focal;
-					float r2 = du * du + dv * dv;
-					float b = intro_hash01(h + 3);
+				// Stars, fading towards the horizon's glow: at most one in each
+				// cell of a grid over the directions, placed in it at random.
+				float gx = d.x * star_cells, gy = d.y * star_cells, gz = d.z * star_cells;
+				int cx = (int)floorf(gx), cy = (int)floorf(gy), cz = (int)floorf(gz);
+				uint32_t h = (uint32_t)(cx * 73856093) ^ (uint32_t)(cy * 19349663) ^ (uint32_t)(cz * 83492791);
+				if (intro_hash01(h) < 0.12f) {
+					intro_vec_t star = iv(cx + 0.2f + 0.6f * intro_hash01(h + 1), cy + 0.2f + 0.6f * intro_hash01(h + 2),
+						cz + 0.2f + 0.6f * intro_hash01(h + 3));
+					intro_vec_t off = iv_sub(iv(gx, gy, gz), star);
+					// Pixels from the star: its offset across the view.
+					float along = iv_dot(off, d);
+					float r2 = (iv_dot(off, off) - along * along) * (focal / star_cells) * (focal / star_cells);
+					float b = intro_hash01(h + 4);
 					float twinkle = 0.75f + 0.25f * sinf(time * (2 + 5 * b) + b * 40);
 					float s = intro_bell(r2 * 1.6f) * (0.35f + 0.65f * b * b) * twinkle * intro_clamp(el * 8.0f - 0.2f, 0, 1);
 					col = ic_mix(col, ic(255, 255, 255), intro_clamp(s, 0, 1));
@@ -448,6 +447,7 @@ static void intro_background(intro_canvas_t &cv, const intro_camera_t &cam, cons
 					}
 				}
 				// Mountains along the horizon, with a lit rim.
+				float az = el < 0.1f ? atan2f(d.x, d.z) : 0;
 				float ridge = 0.028f + 0.03f * fabsf(sinf(az * 3.0f + 1.0f)) * (0.6f + 0.4f * sinf(az * 11.0f)) +
 					0.012f * fabsf(sinf(az * 23.0f));
 				if (el < ridge) {
@@ -464,7 +464,7 @@ static void intro_background(intro_canvas_t &cv, const intro_camera_t &cam, cons
 					const float cell = 3000.0f;
 					float gx = (cam.pos.x + d.x * t) / cell, gz = (cam.pos.z + d.z * t) / cell;
 					float foot = t / focal / cell;  // grid cells a pixel covers
-					float wline = intro_max(m.detail > 1 ? 0.02f : 0.03f, foot * 1.5f);
+					float wline = intro_max(m.hd ? 0.02f : 0.03f, foot * 1.5f);
 					float fx = fabsf(gx - floorf(gx + 0.5f)), fz = fabsf(gz - floorf(gz + 0.5f));
 					float lx = intro_bell(fx * fx / (wline * wline)), lz = intro_bell(fz * fz / (wline * wline));
 					float line = intro_max(lx, lz) * intro_clamp(0.05f / wline, 0, 1) * intro_clamp(1.0f - t / 250000.0f, 0, 1) * 1.4f;
@@ -798,7 +798,7 @@ static void intro_draw_circuit(intro_canvas_t &cv, const intro_camera_t &cam, co
 		float along_len2 = intro_max(iv_dot(along, along), 1.0f);
 		intro_vec_t across = iv_norm(iv_cross(along, iv(0, -1, 0)));
 		intro_rgb_t base = p.road;
-		intro_rgb_t grid = ic_mul(p.road_grid, m.detail > 1 ? 0.5f : 0.6f);
+		intro_rgb_t grid = ic_mul(p.road_grid, m.hd ? 0.5f : 0.6f);
 		if (f.flags & INTRO_FACE_PADS) {
 			base = ic_mix(p.road, ic(255, 60, 120), 0.55f);
 			grid = ic(255, 200, 240);
@@ -858,7 +858,7 @@ static void intro_draw_ship(intro_canvas_t &cv, const intro_camera_t &cam, const
 	intro_vec_t sun = iv_norm(iv(sinf(p.sun_azimuth), -0.35f, cosf(p.sun_azimuth)));
 	for (const prm_write_primitive_t &prim : o.primitives) {
 		int corners = prim.type == 7 || prim.type == 4 ? 4 : 3;
-		bool exhaust = prim.flags & 0x2;
+		bool exhaust = prim.flags & INTRO_EXHAUST;
 		intro_vec_t w[4];
 		for (int k = 0; k < corners; k++) {
 			w[k] = world(o.vertices[prim.vertices[k]]);
@@ -877,7 +877,6 @@ static void intro_draw_ship(intro_canvas_t &cv, const intro_camera_t &cam, const
 		light = intro_rgb_t{light.r + p.horizon.r * sun_light * 0.9f, light.g + p.horizon.g * sun_light * 0.9f,
 			light.b + p.horizon.b * sun_light * 0.9f};
 		intro_paint_t paint = {INTRO_MAT_FLAT, nullptr, 1, p.grid, 0};
-		float uv_flip = 1;
 		if (prim.type == 6 || prim.type == 2 || prim.type == 4) {
 			if (prim.texture == INTRO_TEX_GLASS) {
 				paint.material = INTRO_MAT_FLAT;
@@ -893,11 +892,8 @@ static void intro_draw_ship(intro_canvas_t &cv, const intro_camera_t &cam, const
 		for (int k = 0; k < corners; k++) {
 			int src = corners == 4 ? order[k] : k;
 			q[k].p = intro_view(cam, w[src]);
-			float shade = prim.colours[src][0] / 128.0f;
-			if (prim.type == 7) {
-				shade = prim.colours[src][0] / 128.0f;
-			}
-			intro_rgb_t col = ic_mul(light, shade * uv_flip);
+			// Model colours of 128 show the livery as it is.
+			intro_rgb_t col = ic_mul(light, prim.colours[src][0] / 128.0f);
 			if (prim.texture == INTRO_TEX_GLASS && paint.material == INTRO_MAT_FLAT) {
 				col = intro_rgb_t{0.08f + 0.3f * sun_light, 0.16f + 0.25f * sun_light, 0.36f + 0.2f * sun_light};
 			}
@@ -914,7 +910,7 @@ static void intro_draw_ship(intro_canvas_t &cv, const intro_camera_t &cam, const
 	}
 	// Engines: a flame back from each exhaust ring and a glow at its nozzle.
 	for (const prm_write_primitive_t &prim : o.primitives) {
-		if (!(prim.flags & 0x2) || prim.vertices[0] >= o.vertices.size()) {
+		if (!(prim.flags & INTRO_EXHAUST) || prim.vertices[0] >= o.vertices.size()) {
 			continue;
 		}
 		intro_vec_t tip = world(o.vertices[prim.vertices[2]]);
@@ -952,8 +948,8 @@ typedef struct {
 	std::vector<float> rim;    // spread a little: the dark rim
 	std::vector<float> glow;   // spread and softened
 	std::vector<float> sub;    // the line beneath
-	std::vector<float> letter_cx;  // each letter's centre, for the remake's
-	std::vector<float> letter_x0, letter_x1;
+	std::vector<float> letter_cx;  // each letter's centre and ends: the remake
+	std::vector<float> letter_x0, letter_x1;  // drops them in one by one
 	float top, cap;
 	std::vector<float> dots;   // x, y, start x, start y, delay per particle
 } intro_title_t;
@@ -1226,7 +1222,7 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 		} else if (bar < 4) {
 			// The grid from low beside the front row; the ships start.
 			float k = (bar - 2) / 2.0f;
-			intro_vec_t from = iv_add(iv_add(iv_add(grid.pos, iv_mul(grid.fwd, 1500 - 500 * k)), iv_mul(grid.right, 1500)), iv_mul(grid.up, 320));
+			intro_vec_t from = iv_add(iv_add(iv_add(grid.pos, iv_mul(grid.fwd, 1500 - 500 * k)), iv_mul(grid.right, 950)), iv_mul(grid.up, 320));
 			intro_vec_t at = iv_add(iv_add(grid.pos, iv_mul(grid.fwd, -2400 + 3400 * k)), iv_mul(grid.up, 150));
 			s.cam = intro_look(from, at, grid.up, focal * 1.1f);
 		} else if (bar < 6) {
@@ -1245,7 +1241,8 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			// Beside the road as the pack goes by.
 			intro_flight_t lead = intro_flight(sc.race, 0, (float)INTRO_BAR * 8.6f);
 			intro_frame_t f = intro_ring_frame(c, lead.s);
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -2000)), iv_mul(f.up, 220));
+			// Just above the left wall.
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -1150)), iv_mul(f.up, 650));
 			intro_flight_t hero = intro_flight(sc.race, sc.hero, t);
 			intro_frame_t h = intro_ship_frame(c, hero);
 			intro_vec_t at = iv_lerp(iv_add(f.pos, iv_mul(f.fwd, -4000)), h.pos, 0.6f);
@@ -1267,7 +1264,7 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			intro_frame_t f = intro_ship_frame(c, fl);
 			float a = 2.4f - 2.0f * intro_smooth(bar / 2.0f);
 			float r = 1500 - 300 * bar;
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 240 + 120 * bar)), iv_add(iv_mul(f.right, r * sinf(a)), iv_mul(f.fwd, r * cosf(a))));
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.up, 600 + 100 * bar)), iv_add(iv_mul(f.right, r * sinf(a)), iv_mul(f.fwd, r * cosf(a))));
 			s.cam = intro_look(from, iv_add(f.pos, iv_mul(f.fwd, 150)), f.up, focal * 1.15f);
 		} else if (bar < 4) {
 			// Low behind the leader as the field starts, rolling with it.
@@ -1290,7 +1287,7 @@ static intro_shot_t intro_shot(const intro_scene_t &sc, float t) {
 			intro_flight_t fl = intro_flight(sc.race, 3, t);
 			intro_frame_t ship = intro_ship_frame(c, fl);
 			intro_frame_t f = intro_ring_frame(c, fl.s + 0.8f - 1.6f * k);
-			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -3000)), iv_mul(f.up, 380));
+			intro_vec_t from = iv_add(iv_add(f.pos, iv_mul(f.right, -3000)), iv_mul(f.up, 1200));
 			s.cam = intro_look(from, iv_add(ship.pos, iv_mul(ship.fwd, 300)), f.up, focal * 1.4f);
 		} else {
 			// Into the sunset; the name drops in letter by letter on the
@@ -1390,7 +1387,8 @@ static void intro_yuv(const std::vector<float> &img, int w, int h, std::vector<u
 	auto tone = [](float v) {
 		// Highlights roll off instead of clipping.
 		v = intro_max(v, 0);
-		return v < 0.8f ? v : 0.8f + 0.2f * tanhf((v - 0.8f) / 0.2f);
+		float u = (v - 0.8f) / 0.2f;
+		return v < 0.8f ? v : 0.8f + 0.2f * u / (1.0f + u);
 	};
 	for (int y = 0; y < h; y += 2) {
 		for (int x = 0; x < w; x += 2) {
@@ -1617,10 +1615,10 @@ void gen_intro(const std::string &root) {
 	// of the theme from its start; the remake: thirteen and a half from its
 	// third bar, where the drums come in.
 	static const intro_movie_t movies[3] = {
-		{"intro.mpeg", 320, 240, false, false, "korvane/track02/", &intro_sunset, 0.0, INTRO_BAR * 12.5, "360k", "128k", 1},
-		{"intro_remastered.mpeg", 640, 480, true, false, "korvane/track02/", &intro_sunset, 0.0, INTRO_BAR * 12.5, "950k", "160k", 2},
+		{"intro.mpeg", 320, 240, false, false, "korvane/track02/", &intro_sunset, 0.0, INTRO_BAR * 12.5, "360k", "128k"},
+		{"intro_remastered.mpeg", 640, 480, true, false, "korvane/track02/", &intro_sunset, 0.0, INTRO_BAR * 12.5, "950k", "160k"},
 		{"intro_remake.mpeg", 848, 480, true, true, "korvane/Levels-Korvane3051/DRAVENSHOLD/", &intro_night, INTRO_BAR * 2,
-			INTRO_BAR * 13.5, "1000k", "160k", 2},
+			INTRO_BAR * 13.5, "900k", "160k"},
 	};
 	unsigned cores = std::thread::hardware_concurrency();
 	int workers = (int)std::max(1u, std::min((unsigned)INTRO_WORKERS_MAX, cores / 3));
