@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,10 @@ const MovieCase MOVIES[] = {
 	{"intro_remastered.mpeg", 640, 480},
 	{"intro_remake.mpeg", 848, 480},
 };
+
+void PrintTo(const MovieCase &c, std::ostream *os) {
+	*os << c.file;
+}
 
 class IntroMovieTest : public testing::TestWithParam<MovieCase> {};
 
