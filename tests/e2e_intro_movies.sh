@@ -43,15 +43,16 @@ e2e_launcher_done=1
 e2e_wait_window
 start=$(date +%s.%N)
 
-# The movie opens in the dark and brightens; then its pictures move.
+# The movie opens in the dark and brightens (the screen's mean counts the
+# black around the game's picture); then its pictures move.
 playing=0
 for _ in $(seq 1 100); do
 	playing=$(e2e_screen_mean "$dir/playing.png")
-	awk -v m="$playing" 'BEGIN { exit !(m > 0.12) }' && break
+	awk -v m="$playing" 'BEGIN { exit !(m > 0.05) }' && break
 	kill -0 "$pid" 2>/dev/null || fail "the program ended"
 	sleep 0.1
 done
-awk -v m="$playing" 'BEGIN { exit !(m > 0.12) }' || fail "no movie picture on the screen (mean $playing)"
+awk -v m="$playing" 'BEGIN { exit !(m > 0.05) }' || fail "no movie picture on the screen (mean $playing)"
 sleep 2
 e2e_screen_mean "$dir/later.png" >/dev/null
 previous_at=$(e2e_elapsed)
