@@ -12,6 +12,7 @@
 // remake is a cut of its own at 848 x 480 over a circuit of the second set.
 
 #include <math.h>
+#include <signal.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -1603,6 +1604,9 @@ static void intro_movie(const std::string &root, const intro_movie_t &m, const s
 }
 
 void gen_intro(const std::string &root) {
+	// An ffmpeg that fails early closes its pipe: the write then fails and
+	// says so, rather than a signal ending the generator without a word.
+	signal(SIGPIPE, SIG_IGN);
 	std::filesystem::create_directories(root + "korvane");
 	std::vector<float> theme = intro_theme(root);
 	std::vector<intro_ship_t> plain(INTRO_SHIPS), hd(INTRO_SHIPS);
