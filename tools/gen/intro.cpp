@@ -420,7 +420,7 @@ static void intro_background(intro_canvas_t &cv, const intro_camera_t &cam, cons
 				// cell of a grid over the directions, placed in it at random.
 				float gx = d.x * star_cells, gy = d.y * star_cells, gz = d.z * star_cells;
 				int cx = (int)floorf(gx), cy = (int)floorf(gy), cz = (int)floorf(gz);
-				uint32_t h = (uint32_t)(cx * 73856093) ^ (uint32_t)(cy * 19349663) ^ (uint32_t)(cz * 83492791);
+				uint32_t h = (uint32_t)cx * 73856093u ^ (uint32_t)cy * 19349663u ^ (uint32_t)cz * 83492791u;
 				if (intro_hash01(h) < 0.12f) {
 					intro_vec_t star = iv(cx + 0.2f + 0.6f * intro_hash01(h + 1), cy + 0.2f + 0.6f * intro_hash01(h + 2),
 						cz + 0.2f + 0.6f * intro_hash01(h + 3));
