@@ -108,3 +108,12 @@ add_test(NAME e2e_korvane-gles_race
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_race PROPERTIES
 	LABELS e2e TIMEOUT 420)
+
+# Each generated intro movie, chosen in the launcher, plays to its end in
+# the real program; a picture of each goes to the artefacts folder.
+foreach(style 0 1 2)
+	add_test(NAME e2e_korvane-gles_intro_movie_${style}
+		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro_movies.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR} ${style})
+	set_tests_properties(e2e_korvane-gles_intro_movie_${style} PROPERTIES
+		LABELS e2e TIMEOUT 120)
+endforeach()

@@ -1,8 +1,10 @@
 #!/bin/bash
-# The real program plays the generated intro movie under Xvfb: its picture
-# is on the screen, its sound reaches the audio device (SDL's disk driver
-# writes what the device plays to a file), and it hands over to the next
-# scene when the movie ends or when select is pressed.
+# The real program plays an intro movie under Xvfb: its picture is on the
+# screen, its sound reaches the audio device (SDL's disk driver writes what
+# the device plays to a file), and it hands over to the next scene when the
+# movie ends or when select is pressed. The movie is a short one of colour
+# bars and tones in place of the generated intro (e2e_intro_movies.sh plays
+# those), so that its picture and sound are known.
 # Usage: e2e_intro.sh <program> <build dir> end|select <screenshot file>
 set -u
 
@@ -20,13 +22,13 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 [ -f "$dir/korvane/intro.mpeg" ] || fail "no generated intro movie"
 movie_seconds=3
 if [ "$mode" = "select" ]; then
-	# A longer movie of the same kind, so that only select can end it soon.
+	# A longer movie, so that only select can end it soon.
 	movie_seconds=8
-	ffmpeg -v error -y -nostdin -f lavfi -i testsrc2=size=160x120:rate=25 \
-		-f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100' -t $movie_seconds -threads 1 \
-		-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 \
-		-c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg "$dir/korvane/intro.mpeg" || fail "ffmpeg failed"
 fi
+ffmpeg -v error -y -nostdin -f lavfi -i testsrc2=size=160x120:rate=25 \
+	-f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100' -t $movie_seconds -threads 1 \
+	-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 \
+	-c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg "$dir/korvane/intro.mpeg" || fail "ffmpeg failed"
 
 # The movie is opened relative to the current directory.
 (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec "./$name" >"$dir/output.log" 2>&1) &

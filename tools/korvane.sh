@@ -66,7 +66,15 @@ seed_corpus() {
 		ffmpeg -v error -nostdin -i "$BUILD/korvane/intro.mpeg" -c copy -f $format "$2/intro.$format" || true
 		return 0
 		;;
-	vdx_*) ext=mpeg ;;
+	vdx_*)
+		# The generated movies are larger than a seed should be: the first
+		# quarter megabyte of each (a few seconds of both streams)
+		local movie
+		for movie in "$BUILD"/korvane/*.mpeg; do
+			head -c 262144 "$movie" >"$2/$(basename "$movie")"
+		done
+		return 0
+		;;
 	track_*)
 		# One input per circuit: the lengths of library.ttf, track.trv and
 		# track.trf, those files, then track.trs

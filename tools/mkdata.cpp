@@ -118,25 +118,6 @@ static void mkdata_controller_db(void) {
 	put("gamecontrollerdb.txt", bytes_t(db.begin(), db.end()));
 }
 
-// The intro movie, made by ffmpeg: an MPEG-1 system stream with one video
-// stream (a test picture with a running clock) and one 44100 Hz layer II
-// stream (a tone on each channel), closely interleaved so neither of the
-// player's stream inputs holds much unread data. Bit-exact flags and fixed sources keep it
-// byte-identical from run to run.
-static void mkdata_intro_movie(void) {
-	std::string path = root + "korvane/intro.mpeg";
-	std::filesystem::create_directories(root + "korvane");
-	std::string command = "ffmpeg -v error -y -nostdin"
-		" -f lavfi -i testsrc2=size=160x120:rate=25"
-		" -f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100' -t 3 -threads 1"
-		" -fflags +bitexact -flags:v +bitexact -flags:a +bitexact"
-		" -c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2"
-		" -c:a mp2 -b:a 192k -ar 44100 -ac 2 -f mpeg '" + path + "'";
-	if (system(command.c_str()) != 0) {
-		writer_fail("ffmpeg could not write %s", path.c_str());
-	}
-}
-
 int main(int argc, char **argv) {
 	if (argc != 2) {
 		fprintf(stderr, "usage: korvane-mkdata <program directory>\n");
@@ -152,10 +133,10 @@ int main(int argc, char **argv) {
 	gen_menus(root);
 	gen_title(root);
 	mkdata_sound();
-	mkdata_intro_movie();
 	gen_music(root);
 	gen_wav(root);
 	gen_launcher(root);
+	gen_intro(root);
 
 	printf("korvane-mkdata: wrote %skorvane/\n", root.c_str());
 	return 0;

@@ -19,6 +19,11 @@ void gen_weapons(const std::string &root);
 
 // Ship models, collision models, shadows and their HD pictures.
 void gen_ships(const std::string &root);
+// Ship n's model (team n / 2) as allsh.prm holds it, and its livery: 64 x 64
+// TIM colour words, the archive's entry n (entries 8 and 9 are the engine
+// glow and the cockpit glass), or its HD replacement.
+prm_write_object_t gen_ship_model(int ship);
+std::vector<uint16_t> gen_ship_livery(int ship, bool hd);
 
 // Every circuit folder of both circuit sets: track files, tile library,
 // scenery and sky (circuits.cpp).
@@ -47,5 +52,8 @@ void gen_title(const std::string &root);
 void gen_wav(const std::string &root);
 // The launcher window's banner and logo pictures.
 void gen_launcher(const std::string &root);
+// The three intro movies, drawn here and encoded by ffmpeg; they use the
+// circuits' track files and the intro music, so they come after both.
+void gen_intro(const std::string &root);
 
 #endif

@@ -67,7 +67,7 @@ static uint16_t gen_opaque(const uint8_t c[3], float shade) {
 // with a trim stripe down the spine, accent pinstripes, panel seams and the
 // pilot's mark (one chevron for the team's first pilot, two for the second)
 // near the tail. The HD picture adds rivets and a sheen along the spine.
-static bytes_t gen_livery(int ship, bool hd) {
+std::vector<uint16_t> gen_ship_livery(int ship, bool hd) {
 	const gen_team_look_t &t = gen_team_looks[ship / 2];
 	const int n = GEN_LIVERY_SIZE;
 	std::vector<uint16_t> words((size_t)n * n);
@@ -107,7 +107,11 @@ static bytes_t gen_livery(int ship, bool hd) {
 			words[(size_t)y * n + x] = gen_opaque(c, shade);
 		}
 	}
-	return tim_write_direct(n, n, words);
+	return words;
+}
+
+static bytes_t gen_livery(int ship, bool hd) {
+	return tim_write_direct(GEN_LIVERY_SIZE, GEN_LIVERY_SIZE, gen_ship_livery(ship, hd));
 }
 
 // Engine glow: white heat in the middle fading through blue to dark.
@@ -296,7 +300,7 @@ static void gen_thruster(gen_ship_t &s, float x, float y, float r) {
 	s.o.primitives.push_back(core);
 }
 
-static prm_write_object_t gen_ship_model(int ship) {
+prm_write_object_t gen_ship_model(int ship) {
 	gen_ship_t s = {};
 	s.look = &gen_team_looks[ship / 2];
 	char name[16];
