@@ -164,10 +164,12 @@ run_tests() {
 		fi
 		echo "$(find "$corpus" -type f | wc -l) seeds"
 		# Whole streams take long to decode: inputs of a few pictures or
-		# frames let the stream decoders run many more times
+		# frames (the seeds' first 16 KiB) let the stream decoders run many
+		# more times (the music's about a hundred times as often as on its
+		# whole files)
 		local options="-max_total_time=15 -rss_limit_mb=4096 -print_final_stats=0"
 		case "$(basename "$fuzzer")" in
-		vdx_video_* | vdx_audio_*) options="$options -max_len=16384" ;;
+		vdx_video_* | vdx_audio_* | zea_*) options="$options -max_len=16384" ;;
 		esac
 		# shellcheck disable=SC2086
 		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" $options "$corpus" 2>&1 | tail -3
