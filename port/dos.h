@@ -26,6 +26,9 @@ int dos_file_exists(const char *logical);
 #define DOS_SIZE_MISSING (-1)
 #define DOS_SIZE_UNREADABLE (-2)
 int64_t dos_file_size(const char *logical);
+// Why a file cannot be opened for reading, in words: "no such file", "a
+// directory in the file's place", "a FIFO in the file's place", ...
+const char *dos_unreadable_reason(const char *logical);
 // Writes the bytes to a temporary file beside the target, created afresh
 // under an unpredictable name, and renames it over the target only when
 // every write and the close succeeded. On failure the old file stays whole.

@@ -14,7 +14,8 @@
 // takes with ra_window_handle_input after waiting for the window's signals.
 // An underscore in a text marks the letter that, with Alt, works the gadget.
 // Stands on: the task signals and ports (port/exec.h); its view on SDL2,
-// OpenGL 2, Dear ImGui and stb_image (PNG pictures).
+// OpenGL 2, Dear ImGui and stb_image's PNG reader (compiled in from its
+// source).
 
 #define RA_OBJECTS_MAX 64
 #define RA_CHILDREN_MAX 12

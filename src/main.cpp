@@ -26,6 +26,7 @@ int main(int argc, char **argv) {
 	clock_speed_factor = system_clock_factor(launcher_hardcore, machine_without_spe, launcher_vsync);
 	draw_distance = 64000;
 
+	platform_catch_termination();
 	if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
 		die("Could not initialise SDL: %s", SDL_GetError());
 	}

@@ -20,6 +20,15 @@ extern uint64_t platform_perf_frequency;
 extern uint8_t platform_wants_exit;
 
 void platform_exit(void);
+// Termination requests (SIGTERM, and SIGHUP when the session ends) are
+// taken as a wish to end the program, as the launcher's cancel and the quit
+// event are; the interrupt signal stays SDL's quit event. Installed before
+// SDL starts, which then leaves SIGTERM alone; signals the program was
+// started to ignore stay ignored.
+void platform_catch_termination(void);
+// Whether a termination request arrived; from then on every
+// platform_poll_events sets platform_wants_exit.
+int platform_termination_requested(void);
 SDL_GameController *platform_find_gamepad(void);
 void platform_poll_events(void);
 void platform_handle_event(const SDL_Event *ev);

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -21,6 +22,7 @@ uint64_t platform_perf_frequency = 1;
 uint8_t platform_wants_exit = 0;
 
 static int32_t platform_axis_button = 0;
+static volatile sig_atomic_t platform_termination = 0;
 
 // SDL game-controller button -> input button (0: ignored).
 static const uint8_t platform_controller_buttons[SDL_CONTROLLER_BUTTON_MAX] = {
@@ -33,6 +35,32 @@ static_assert(SDL_CONTROLLER_BUTTON_MAX == 21, "controller button table has 21 e
 
 void platform_exit(void) {
 	platform_wants_exit = 1;
+}
+
+static void platform_on_termination(int sig) {
+	(void)sig;
+	platform_termination = 1;
+}
+
+void platform_catch_termination(void) {
+	static const int signals[] = {SIGTERM, SIGHUP};
+	for (int sig : signals) {
+		// A signal the program was started to ignore (nohup) stays ignored.
+		struct sigaction old;
+		if (sigaction(sig, NULL, &old) != 0 || old.sa_handler != SIG_DFL) {
+			continue;
+		}
+		struct sigaction action;
+		memset(&action, 0, sizeof(action));
+		action.sa_handler = platform_on_termination;
+		action.sa_flags = SA_RESTART;
+		sigemptyset(&action.sa_mask);
+		sigaction(sig, &action, NULL);
+	}
+}
+
+int platform_termination_requested(void) {
+	return platform_termination != 0;
 }
 
 SDL_GameController *platform_find_gamepad(void) {
@@ -198,6 +226,9 @@ void platform_poll_events(void) {
 	SDL_Event ev;
 	while (SDL_PollEvent(&ev)) {
 		platform_handle_event(&ev);
+	}
+	if (platform_termination) {
+		platform_wants_exit = 1;
 	}
 }
 

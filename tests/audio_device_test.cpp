@@ -15,7 +15,7 @@
 #include "tests_common.h"
 #include "writers/writers.h"
 
-// A bank whose only source is 2800 samples of 4096.
+// A bank whose first source is 2800 samples of 4096; the others are silent.
 static void write_bank(const std::string &dir) {
 	bytes_t b;
 	for (int k = 0; k < 100; k++) {
@@ -24,6 +24,10 @@ static void write_bank(const std::string &dir) {
 		for (int i = 0; i < 14; i++) {
 			b.push_back(0x11);
 		}
+	}
+	vb_encoder_t enc = {};
+	for (int id = 1; id < SFX_BANK_SOURCES; id++) {
+		vb_put_sound(b, enc, std::vector<int16_t>(VB_BLOCK_SAMPLES, 0));
 	}
 	bytes_write_file(dir + "korvane/sound/korvane.vb", b);
 }

@@ -124,6 +124,16 @@ e2e_wait_window() {
 	fi
 }
 
+# Waits up to 5 s for the save file, which the first frame writes; fails
+# (returns 1) when there is none by then.
+e2e_wait_save() {
+	for _ in $(seq 1 100); do
+		[ -f "$dir/$save" ] && return 0
+		sleep 0.05
+	done
+	return 1
+}
+
 # Waits up to 10 s for the program to end and sets $rc to its exit code;
 # fails, saying it is still running $1, when it does not.
 e2e_wait_exit() {

@@ -3,13 +3,18 @@
 #   size       "Window" and "320x240 (4/3)" chosen: the game window opens at
 #              320 x 240 (and the launcher's screenshot goes to
 #              <build>/artefacts/e2e_launcher_<program>.png);
-#   cancel     "_Cancel" (Alt+C) and
-#   close      the close gadget end the program with code 0 before its
-#              first frame: nothing is heard and the save is written once,
-#              at shutdown;
+#   cancel     "_Cancel" (Alt+C),
+#   close      the close gadget,
+#   terminate  a termination request (SIGTERM) and
+#   hangup     the end of the session (SIGHUP) end the program with code 0
+#              before its first frame: nothing is heard and the save is
+#              written once, at shutdown;
 #   ctrl_c     Ctrl+C in the launcher and
-#   interrupt  the interrupt signal start the game as "_Play Game" does.
-# Usage: e2e_launcher.sh <program> <build dir> size|cancel|close|ctrl_c|interrupt
+#   interrupt  the interrupt signal start the game as "_Play Game" does;
+#   game_terminate  SIGTERM while the game runs ends it with code 0 and
+#              the save written.
+# Usage: e2e_launcher.sh <program> <build dir>
+#        size|cancel|close|terminate|hangup|ctrl_c|interrupt|game_terminate
 set -u
 
 program=$1
@@ -60,12 +65,13 @@ case "$mode" in
 		e2e_close_window
 		[ "$rc" -eq 0 ] || fail "exit code $rc"
 		;;
-	cancel | close)
-		if [ "$mode" = "cancel" ]; then
-			e2e_launcher_key alt+c
-		else
-			"$build/tests/x11_close" "$launcher" || fail "x11_close failed"
-		fi
+	cancel | close | terminate | hangup)
+		case "$mode" in
+			cancel) e2e_launcher_key alt+c ;;
+			close) "$build/tests/x11_close" "$launcher" || fail "x11_close failed" ;;
+			terminate) kill -TERM "$pid" ;;
+			hangup) kill -HUP "$pid" ;;
+		esac
 		e2e_wait_exit "after the launcher ended"
 		[ "$rc" -eq 0 ] || fail "exit code $rc"
 		[ -f "$dir/$save" ] || fail "no save written at shutdown"
@@ -79,6 +85,17 @@ case "$mode" in
 	interrupt)
 		kill -INT "$pid"
 		game_runs
+		;;
+	game_terminate)
+		e2e_launcher_key alt+p
+		e2e_launcher_done=1
+		e2e_wait_window
+		e2e_wait_save || fail "no save written in the first frame"
+		rm -f "$dir/$save"
+		kill -TERM "$pid"
+		e2e_wait_exit "after SIGTERM"
+		[ "$rc" -eq 0 ] || fail "exit code $rc"
+		[ -f "$dir/$save" ] || fail "no save written at shutdown"
 		;;
 	*)
 		fail "unknown mode $mode"

@@ -33,11 +33,7 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 pid=$!
 e2e_wait_window
 
-for _ in $(seq 1 100); do
-	[ -f "$dir/$save" ] && break
-	sleep 0.05
-done
-[ -f "$dir/$save" ] || fail "no save file after the first frame"
+e2e_wait_save || fail "no save file after the first frame"
 
 # Bytes of the save file as text: u8 for single bytes, the four-byte
 # big-endian float as a number.

@@ -11,10 +11,11 @@ foreach(program korvane-gles korvane-minigl)
 endforeach()
 
 # The launcher of the real program: the window opens at the size chosen;
-# "_Cancel" and the close gadget end the program before its first frame;
-# Ctrl+C in the launcher and the interrupt signal start the game.
+# "_Cancel", the close gadget, SIGTERM and SIGHUP end the program before
+# its first frame; Ctrl+C in the launcher and the interrupt signal start the
+# game; SIGTERM in the game ends it as closing its window does.
 foreach(program korvane-gles korvane-minigl)
-	foreach(mode size cancel close ctrl_c interrupt)
+	foreach(mode size cancel close terminate hangup ctrl_c interrupt game_terminate)
 		add_test(NAME e2e_${program}_launcher_${mode}
 			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${mode})
 		set_tests_properties(e2e_${program}_launcher_${mode} PROPERTIES

@@ -416,6 +416,17 @@ TEST_F(Game, SaveFileRules) {
 	EXPECT_EQ(test_read_file(path).size(), (size_t)SAVE_BYTES);
 	fs::remove_all(path);
 
+	// A directory is not: the first frame's write ends the program in the
+	// file layer, as an unwritable file does
+	fs::create_directory(path);
+	testing::internal::CaptureStdout();
+	game_settings_load();
+	testing::internal::GetCapturedStdout();
+	save.is_dirty = 1;
+	EXPECT_EXIT(game_update(), testing::ExitedWithCode(1), "Could not write file file .*" FLAVOUR_SAVE_FILE);
+	EXPECT_TRUE(fs::is_directory(path));
+	fs::remove_all(path);
+
 	// An empty save file is no save file: no message, no abort, no buffer.
 	bytes_write_file(path, {});
 	testing::internal::CaptureStdout();

@@ -28,9 +28,14 @@ class IntroEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
 		input_init();
-		// A scene request resets the sound nodes: load an empty bank
+		// A scene request resets the sound nodes: load a bank of silent sounds
 		assets = vdx_ref_temp_dir("intro_assets");
-		bytes_write_file(assets + "korvane/sound/korvane.vb", vdx_bytes_t(16, 0));
+		bytes_t bank;
+		vb_encoder_t enc = {};
+		for (int id = 0; id < SFX_BANK_SOURCES; id++) {
+			vb_put_sound(bank, enc, std::vector<int16_t>(VB_BLOCK_SAMPLES, 0));
+		}
+		bytes_write_file(assets + "korvane/sound/korvane.vb", bank);
 		path_assets = assets.c_str();
 		platform_path_buffer = path_buffer;
 		sfx_load();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "korvane/save.h"
 #include "writers/writers.h"
@@ -243,6 +246,37 @@ TEST_F(Save, EachCheckLineIsPrintedOncePerStart) {
 	EXPECT_EQ(read_logged(in, &result), "");
 	EXPECT_EQ(result, 1);
 	EXPECT_EQ(save.collision_mode, 1);
+}
+
+// Reading many records, each with a fault of its own (as a fuzzer does),
+// prints a bounded number of lines: the table of lines printed once fills,
+// one line says so, and nothing follows it. In a child, so that the full
+// table stays out of the other tests.
+TEST(SaveDeathTest, ManyRecordsOfOtherFaultsCannotFloodTheConsole) {
+	EXPECT_EXIT(
+		{
+			std::string path = testing::TempDir() + "save-flood.txt";
+			fflush(stdout);
+			if (!freopen(path.c_str(), "w", stdout)) {
+				exit(2);
+			}
+			bytes_t in = save_file_default();
+			for (uint32_t i = 0; i < 5000; i++) {
+				put_be32(in, 40, 100 + i); // render distance, out of range
+				save_read(in.data(), (uint32_t)in.size());
+			}
+			fflush(stdout);
+			std::vector<std::string> lines;
+			FILE *f = fopen(path.c_str(), "r");
+			char line[512];
+			while (f && fgets(line, sizeof(line), f)) {
+				lines.push_back(line);
+			}
+			fprintf(stderr, "%zu lines; last: %s", lines.size(), lines.empty() ? "none\n" : lines.back().c_str());
+			exit(lines.size() > 0 && lines.size() <= 513 ? 0 : 1);
+		},
+		testing::ExitedWithCode(0),
+		"^[0-9]+ lines; last: save data: more faults than can be told; the rest are not printed\n$");
 }
 
 TEST_F(Save, ValidEdgeValuesAreKept) {

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "port/launcher.h"
 #include "tests_common.h"
+#include "writers/writers.h"
 
 // The generator's sound bank holds every sound the game plays, at the rate
 // its pitch expects, and its loops wrap without a click.
@@ -44,4 +45,40 @@ TEST(SfxData, GeneratedBankHoldsEverySound) {
 		}
 		EXPECT_LE(abs(s.samples[0] - s.samples[s.length - 1]), largest_step + 200) << "loop " << id;
 	}
+}
+
+// The generated bank cut short ends the program when it is loaded, naming
+// the file, whichever engine plays the effects: cut to half it ends inside a
+// sound, cut to 7 bytes it holds no block, cut after a sound's last block it
+// holds too few sounds.
+TEST(SfxDataDeathTest, CutShortBankEndsTheProgramAtLoadNamingTheFile) {
+	std::string dir = test_data_dir();
+	ASSERT_FALSE(dir.empty()) << "korvane-mkdata failed";
+	const std::string path = dir + "korvane/sound/korvane.vb";
+	const std::vector<uint8_t> bank = test_read_file(path);
+	ASSERT_GT(bank.size(), 1000u);
+	size_t after_fifteen = 0;
+	for (size_t at = 0, ends = 0; at + 16 <= bank.size() && ends < 15; at += 16) {
+		ends += bank[at + 1] & 1;
+		after_fifteen = at + 16;
+	}
+	struct {
+		size_t bytes;
+		const char *message;
+	} cases[] = {
+		{bank.size() / 2, "VAG_REGION_START without VAG_REGION_END in sound bank korvane/sound/korvane\\.vb"},
+		{7, "Sound bank korvane/sound/korvane\\.vb holds 0 sounds, fewer than the 31 the game plays"},
+		{after_fifteen, "Sound bank korvane/sound/korvane\\.vb holds 15 sounds, fewer than the 31 the game plays"},
+	};
+	static char path_buffer[PLATFORM_PATH_BUFFER_BYTES];
+	platform_path_buffer = path_buffer;
+	path_assets = dir.c_str();
+	for (const auto &c : cases) {
+		bytes_write_file(path, bytes_t(bank.begin(), bank.begin() + (long)c.bytes));
+		for (uint8_t engine : {0, 1}) {
+			launcher_audio_core = engine;
+			EXPECT_EXIT(sfx_load(), testing::ExitedWithCode(1), c.message) << c.bytes << " bytes, engine " << (int)engine;
+		}
+	}
+	launcher_audio_core = 0;
 }

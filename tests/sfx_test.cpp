@@ -97,7 +97,6 @@ TEST_F(SfxBank, RegionFlags) {
 		{{5, 0}, {{0, 28}}},
 		{{4, 4, 1}, {{28, 56}}},
 		{{0, 4, 1, 0}, {{28, 56}}},
-		{{4}, {}},
 		{{4, 1, 5, 4, 0, 1}, {{0, 56}, {56, 28}, {84, 84}}},
 		{{0xf6, 0xf9}, {{0, 56}}}, // bits other than 4 and 1 are ignored
 		{{0x02, 0x08}, {}},
@@ -150,18 +149,53 @@ TEST_F(SfxBank, EmptyBankHasNoSources) {
 	EXPECT_EQ(sfx_sources_len, 0u);
 }
 
-TEST(SfxBankDeath, RegionEndWithoutStartAborts) {
+// Regions that do not pair end the program, saying which of the two flags
+// is missing and where, and naming the file.
+TEST(SfxBankDeath, RegionsThatDoNotPairAbortNamingTheMissingFlagAndTheFile) {
 	struct {
 		std::vector<uint8_t> flags;
-	} cases[] = {{{1}}, {{0, 1}}, {{4, 1, 1}}, {{5, 0, 1}}};
+		const char *message;
+	} cases[] = {
+		{{1}, "VAG_REGION_END without VAG_REGION_START in sound bank korvane/sound/korvane\\.vb \\(block 0\\)"},
+		{{0, 1}, "VAG_REGION_END without VAG_REGION_START in sound bank korvane/sound/korvane\\.vb \\(block 1\\)"},
+		{{4, 1, 1}, "VAG_REGION_END without VAG_REGION_START in sound bank korvane/sound/korvane\\.vb \\(block 2\\)"},
+		{{5, 0, 1}, "VAG_REGION_END without VAG_REGION_START in sound bank korvane/sound/korvane\\.vb \\(block 2\\)"},
+		// The file ends inside a sound: cut short
+		{{4}, "VAG_REGION_START without VAG_REGION_END in sound bank korvane/sound/korvane\\.vb \\(the sound from "
+			"block 0 runs to the end of the file\\)"},
+		{{5, 0, 4, 0}, "VAG_REGION_START without VAG_REGION_END in sound bank korvane/sound/korvane\\.vb \\(the sound "
+			"from block 2 runs"},
+		{{4, 4}, "VAG_REGION_START without VAG_REGION_END in sound bank korvane/sound/korvane\\.vb \\(the sound from "
+			"block 1 runs"},
+	};
 	for (auto &c : cases) {
 		bytes_t b;
 		for (uint8_t f : c.flags) {
 			put_block(b, 0, 0, f, {});
 		}
 		EXPECT_EXIT(sfx_bank_decode(b.data(), (uint32_t)b.size()), testing::ExitedWithCode(1),
-			"src/korvane/sfx.cpp.*VAG_REGION_START without VAG_REGION_END");
+			std::string("src/korvane/sfx.cpp.*") + c.message);
 	}
+}
+
+// Bytes that are no bank at all: every 0xff block both starts and ends a
+// region, so it decodes; these random bytes have an end flag in their first
+// block.
+TEST(SfxBankDeath, NoBankAtAll) {
+	bytes_t ones(64, 0xff);
+	void *m = mem_hunk_mark();
+	sfx_bank_decode(ones.data(), (uint32_t)ones.size());
+	EXPECT_EQ(sfx_sources_len, 4u);
+	mem_hunk_release(m);
+
+	bytes_t noise(4096);
+	uint32_t seed = 7;
+	for (uint8_t &byte : noise) {
+		seed = seed * 1664525u + 1013904223u;
+		byte = (uint8_t)(seed >> 24);
+	}
+	EXPECT_EXIT(sfx_bank_decode(noise.data(), (uint32_t)noise.size()), testing::ExitedWithCode(1),
+		"VAG_REGION_END without VAG_REGION_START in sound bank korvane/sound/korvane\\.vb \\(block 0\\)");
 }
 
 static double snr_db(const std::vector<int16_t> &ref, const int16_t *got, size_t n) {

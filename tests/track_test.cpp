@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(Track, TrackFault, testing::Values(
 		r.sections[(size_t)b + 2].next = b + 2;
 	}, "ring/track.trs: section 12 does not lead onto the ring along its next links"},
 	track_fault_t{"no_flag_1", [](ring_t &r) { r.sections[0].flags = 0; }, "ring/track.trs: no section of the ring has flag 1"},
-	track_fault_t{"version", [](ring_t &r) { r.sections[6].version = 7; }, "Convert track with track10: section: 7 Track: 8"},
+	track_fault_t{"version", [](ring_t &r) { r.sections[6].version = 7; }, "Convert track with track10: section: 7 Track: 8 in track file ring/track\\.trs\n"},
 	track_fault_t{"no_sections", [](ring_t &r) { r.sections.clear(); }, "Failed to load file ring/track.trs"}),
 	[](const testing::TestParamInfo<track_fault_t> &info) { return std::string(info.param.name); });
 
@@ -570,6 +570,23 @@ TEST_F(Track, SectionFileShorterThanARecordIsRefused) {
 	bytes_write_file("ring/track.trs", part);
 	track_state.textures = {0, 2};
 	EXPECT_EXIT(track_load_geometry("ring/"), testing::ExitedWithCode(1), "Track sections ring/track.trs holds 0 sections");
+}
+
+// A generated circuit whose section file is of another version: the message
+// names the file, and so the circuit.
+TEST_F(Track, OtherVersionOfAGeneratedCircuitNamesItsFile) {
+	std::string dir = test_data_dir();
+	ASSERT_FALSE(dir.empty());
+	test_assets_from(dir);
+	std::string path = dir + "korvane/track02/track.trs";
+	bytes_t trs = test_read_file(path);
+	ASSERT_GT(trs.size(), 156u * 20);
+	// Section 20's version word (bytes 24 and 25 of its record)
+	trs[156 * 20 + 24] = 0;
+	trs[156 * 20 + 25] = 61;
+	bytes_write_file(path, trs);
+	EXPECT_EXIT(track_load("korvane/track02/"), testing::ExitedWithCode(1),
+		"Convert track with track10: section: 61 Track: 8 in track file korvane/track02/track\\.trs\n");
 }
 
 // The generated circuits ----------------------------------------------------------

@@ -9,7 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,8 @@ TEST_F(WavEngine, AFileThatCannotPlaySaysSoOnceAndPlaysNothing) {
 	cut.resize(cut.size() - 100);
 	put(WAV_SOUND_DIR, "IMPACT01", cut);
 	put(WAV_SOUND_DIR, "SIREN", bytes_t(200, 0x55));
+	ASSERT_TRUE(std::filesystem::create_directories(dir + WAV_SOUND_DIR "MENSLECT.WAV"));
+	ASSERT_EQ(mkfifo((dir + WAV_SOUND_DIR "EXPLODE1.WAV").c_str(), 0644), 0);
 	struct {
 		uint32_t id;
 		const char *said;
@@ -190,6 +194,8 @@ TEST_F(WavEngine, AFileThatCannotPlaySaysSoOnceAndPlaysNothing) {
 		{0, "Sound korvane/tazmornSFX/CRUNCH01.WAV not played: no such file\n"},
 		{7, "Sound korvane/tazmornSFX/IMPACT01.WAV not played: the file is cut short\n"},
 		{16, "Sound korvane/tazmornSFX/SIREN.WAV not played: not a WAV file\n"},
+		{9, "Sound korvane/tazmornSFX/MENSLECT.WAV not played: a directory in the file's place\n"},
+		{5, "Sound korvane/tazmornSFX/EXPLODE1.WAV not played: a FIFO in the file's place\n"},
 	};
 	for (const auto &c : cases) {
 		testing::internal::CaptureStdout();

@@ -50,15 +50,32 @@ under_xvfb() {
 	xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
 }
 
+# Files of the data folder below 2 MiB whose names end in .$1 (any case),
+# each path on a line. Sizes are given in bytes: find rounds other units up,
+# and "-size -2M" would keep only files of at most 1 MiB.
+generated_files() {
+	find "$BUILD/korvane" -type f -iname "*.$1" -size -$((2 << 20))c
+}
+
 # Starts a fuzz target's corpus with the generated files of its format.
 seed_corpus() {
 	local ext
 	case "$1" in
-	tim_*) ext=tim ;;
+	tim_*)
+		# The target's first byte chooses the semi-transparent reading;
+		# the picture follows it
+		local n=0 file
+		while IFS= read -r file; do
+			{ printf "\\x0$((n % 2))"; cat "$file"; } >"$2/$n.tim"
+			n=$((n + 1))
+		done < <(generated_files tim)
+		return 0
+		;;
 	cmp_*) ext=cmp ;;
 	prm_*) ext=prm ;;
 	vb_*) ext=vb ;;
 	zea_*) ext=zea ;;
+	wav_*) ext=wav ;;
 	vdx_video_* | vdx_audio_*)
 		# The decoders take elementary streams: copy one out of the movie
 		local format=mp2
@@ -96,9 +113,25 @@ seed_corpus() {
 		cp "$BUILD"/Datas/*.png "$2"/ 2>/dev/null || true
 		return 0
 		;;
+	save_*)
+		# Records of the file's size and magic: one of zeros, one whose
+		# every field is out of its range
+		{ printf 'dsvk'; head -c 1328 /dev/zero; } >"$2/zeros.dat"
+		{ printf 'dsvk'; head -c 1328 /dev/zero | tr '\0' '\377'; } >"$2/ones.dat"
+		return 0
+		;;
+	wrapper_cfg_*)
+		# Lines of the kinds the GL wrapper's preference file holds
+		printf '%s\n' "# DUNMARCH library GUI OPTIONS" "" "# Select Bpp" "bpp 1" "# enable Fullscreen" \
+			"fullscreen 0" "sound 44100" "soundbuffer -2" "LIBGL_ES 1" "LIBGL_USEVBO 3" "j1buttonx 2" \
+			"  vsync   1  " >"$2/dunmarch.cfg"
+		return 0
+		;;
 	*) return 0 ;;
 	esac
-	find "$BUILD/korvane" -name "*.$ext" -size -2M -exec cp --backup=numbered -t "$2" {} + 2>/dev/null || true
+	generated_files "$ext" | while IFS= read -r file; do
+		cp --backup=numbered -t "$2" "$file"
+	done
 }
 
 run_tests() {
@@ -123,23 +156,37 @@ run_tests() {
 	cmake -S "$ROOT" -B "$ROOT/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON
 	cmake --build "$ROOT/build-fuzz" -j "$JOBS"
-	local fuzzer
+	local fuzzer unseeded=""
 	for fuzzer in "$ROOT"/build-fuzz/fuzz/*_fuzz; do
 		[ -x "$fuzzer" ] || continue
 		echo "-- $(basename "$fuzzer")"
 		local corpus
 		corpus=$(mktemp -d)
 		seed_corpus "$(basename "$fuzzer")" "$corpus"
+		# A target that starts from nothing finds little in its time
+		if [ -z "$(find "$corpus" -type f -size +0c -print -quit)" ]; then
+			echo "korvane: no seeds for $(basename "$fuzzer")"
+			unseeded="$unseeded $(basename "$fuzzer")"
+			rm -rf "$corpus"
+			continue
+		fi
+		echo "$(find "$corpus" -type f | wc -l) seeds"
 		# Whole streams take long to decode: inputs of a few pictures or
-		# frames let the stream decoders run many more times
+		# frames (the seeds' first 16 KiB) let the stream decoders run many
+		# more times (the music's about a hundred times as often as on its
+		# whole files)
 		local options="-max_total_time=15 -rss_limit_mb=4096 -print_final_stats=0"
 		case "$(basename "$fuzzer")" in
-		vdx_video_* | vdx_audio_*) options="$options -max_len=16384" ;;
+		vdx_video_* | vdx_audio_* | zea_*) options="$options -max_len=16384" ;;
 		esac
 		# shellcheck disable=SC2086
 		ASAN_OPTIONS=detect_leaks=0 "$fuzzer" $options "$corpus" 2>&1 | tail -3
 		rm -rf "$corpus"
 	done
+	if [ -n "$unseeded" ]; then
+		echo "korvane: fuzz targets without seeds:$unseeded"
+		return 1
+	fi
 }
 
 case "${1:-}" in

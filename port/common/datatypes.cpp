@@ -204,7 +204,7 @@ void dt_wav_free(dt_wav_t *wav) {
 static uint8_t *dt_read_file(const char *path, size_t *len) {
 	FILE *f = dos_fopen(path, "rb");
 	if (!f) {
-		dt_error = "no such file";
+		dt_error = dos_unreadable_reason(path);
 		return NULL;
 	}
 	uint8_t *data = NULL;

@@ -138,6 +138,28 @@ int64_t dos_file_size(const char *logical) {
 	return (int64_t)st.st_size;
 }
 
+const char *dos_unreadable_reason(const char *logical) {
+	char path[PATH_MAX];
+	dos_path_resolve(logical, path, sizeof(path));
+	struct stat st;
+	if (stat(path, &st) != 0) {
+		return errno == ENOENT || errno == ENOTDIR ? "no such file" : "the file cannot be looked at";
+	}
+	if (S_ISDIR(st.st_mode)) {
+		return "a directory in the file's place";
+	}
+	if (S_ISFIFO(st.st_mode)) {
+		return "a FIFO in the file's place";
+	}
+	if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+		return "a device in the file's place";
+	}
+	if (S_ISSOCK(st.st_mode)) {
+		return "a socket in the file's place";
+	}
+	return "the file cannot be opened";
+}
+
 // The temporary file is made afresh under an unpredictable name (nothing
 // already there is followed or reused), written and closed with every step
 // checked, and only then renamed over the target.

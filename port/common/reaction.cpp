@@ -1,13 +1,22 @@
 #include "port/reaction.h"
 
 #include <ctype.h>
-#include <stb_image.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "port/common/reaction_view.h"
 #include "port/dos.h"
+
+// The PNG reader of stb_image, compiled here from its source with this
+// program's own flags (and so with the sanitizers and the fuzzer's coverage
+// where those builds ask for them), private to this file; its other
+// readers are left out.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 
 #define RA_PICTURE_FILE_BYTES_MAX (16u << 20)
 

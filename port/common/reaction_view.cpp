@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 #include <string.h>
 
+#include "platform.h"
 #include "port/common/reaction_view.h"
 
 #define RA_VIEW_WAIT_MS 30
@@ -26,6 +27,7 @@ typedef struct {
 	ImGuiContext *imgui;
 	int width, height;
 	int restore_asked;
+	int termination_passed; // a termination request went to the window as its close
 	uint32_t letters_down; // letters whose press worked a shortcut, until released
 	char old_clickthrough[16];
 	int had_clickthrough;
@@ -414,7 +416,8 @@ static void ra_view_event(ra_object_t *w, const SDL_Event *ev) {
 	uint32_t id = SDL_GetWindowID(v->window);
 	switch (ev->type) {
 	case SDL_QUIT:
-		// The interrupt signal (SDL turns it into a quit event).
+		// The interrupt signal (SDL turns it into a quit event; termination
+		// requests come through platform_termination_requested).
 		exec_signal(w->owner, SIGBREAKF_CTRL_C);
 		return;
 	case SDL_WINDOWEVENT:
@@ -477,6 +480,13 @@ void ra_view_pump(void) {
 	while (got && w->view) {
 		ra_view_event(w, &ev);
 		got = SDL_PollEvent(&ev);
+	}
+	// The system asks the program to end: the window is closed, as its
+	// close gadget does (an interrupt is Ctrl-C, above).
+	ra_view_t *v = (ra_view_t *)w->view;
+	if (v && platform_termination_requested() && !v->termination_passed) {
+		v->termination_passed = 1;
+		ra_window_close_request(w);
 	}
 	if (w->view && w->open) {
 		ra_view_fit((ra_view_t *)w->view, ra_view_frame(w));

@@ -80,8 +80,10 @@ void game_settings_load(void) {
 	save.fullscreen = launcher_fullscreen ? 1 : 0;
 
 	// Only a file of the save's own size is read at all: any other (a huge
-	// one, a directory or FIFO in its place) keeps the defaults and is
-	// replaced by the first frame's write.
+	// one, a directory or FIFO in its place) keeps the defaults. The first
+	// frame's write replaces a file or a FIFO; a directory cannot be
+	// replaced, so that write ends the program in the file layer, as an
+	// unwritable save file does.
 	int64_t size = platform_user_file_size(FLAVOUR_SAVE_FILE);
 	// An empty file is no save at all
 	if (size != FILE_SIZE_MISSING && size != 0) {

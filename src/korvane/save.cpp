@@ -200,10 +200,14 @@ void save_write(uint8_t out[SAVE_BYTES]) {
 
 // Each check line is printed once per start: the settings are loaded twice
 // (before the launcher and at game start) from the same file, and a line
-// already printed is not printed again.
+// already printed is not printed again. One file holds fewer faults than
+// the table; once records of other faults have filled it, one line says
+// so and nothing more is printed, so that reading many bad records cannot
+// flood the console.
 #define SAVE_REPORTS_MAX 512
 static uint32_t save_reported[SAVE_REPORTS_MAX];
 static uint32_t save_reported_len;
+static int save_reports_stopped;
 
 static void save_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 static void save_report(const char *format, ...) {
@@ -221,9 +225,14 @@ static void save_report(const char *format, ...) {
 			return;
 		}
 	}
-	if (save_reported_len < SAVE_REPORTS_MAX) {
-		save_reported[save_reported_len++] = hash;
+	if (save_reported_len == SAVE_REPORTS_MAX) {
+		if (!save_reports_stopped) {
+			save_reports_stopped = 1;
+			printf("save data: more faults than can be told; the rest are not printed\n");
+		}
+		return;
 	}
+	save_reported[save_reported_len++] = hash;
 	fputs(line, stdout);
 }
 

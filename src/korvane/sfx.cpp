@@ -78,6 +78,7 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 	sfx_sources_len = 0;
 	uint32_t entries_allocated = 0;
 	int region_open = 0;
+	uint32_t region_block = 0;
 
 	// The history runs on across blocks and regions; it holds the unclamped
 	// sums, which crafted blocks drive far past 16 bits.
@@ -100,6 +101,7 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 			}
 			sfx_sources[sfx_sources_len].samples = out;
 			region_open = 1;
+			region_block = b;
 		}
 
 		int64_t c1 = vag_filters[filter][0];
@@ -116,13 +118,18 @@ void sfx_bank_decode(const uint8_t *bytes, uint32_t len) {
 
 		if (flags & VAG_REGION_END) {
 			if (!region_open) {
-				die("VAG_REGION_START without VAG_REGION_END");
+				die("VAG_REGION_END without VAG_REGION_START in sound bank %s (block %u)", SFX_BANK_PATH, b);
 			}
 			sfx_source_t *source = &sfx_sources[sfx_sources_len];
 			source->length = (uint32_t)(out - source->samples);
 			sfx_sources_len++;
 			region_open = 0;
 		}
+	}
+	// A bank cut short ends inside its last sound.
+	if (region_open) {
+		die("VAG_REGION_START without VAG_REGION_END in sound bank %s (the sound from block %u runs to the end of "
+			"the file)", SFX_BANK_PATH, region_block);
 	}
 }
 
@@ -148,6 +155,12 @@ void sfx_load(void) {
 	uint8_t *bytes = platform_require_asset_file(SFX_BANK_PATH, &len);
 	sfx_bank_decode(bytes, len);
 	mem_temp_free(bytes);
+	// Every sound the game plays from the bank must be there, whichever
+	// engine plays the effects: the loops always come from the bank.
+	if (sfx_sources_len < SFX_BANK_SOURCES) {
+		die("Sound bank %s holds %u sounds, fewer than the %d the game plays", SFX_BANK_PATH, sfx_sources_len,
+			SFX_BANK_SOURCES);
+	}
 
 	SDL_Thread *thread = SDL_CreateThread(sfx_mixer_install_thread, "sfx_mixer_install", NULL);
 	if (thread) {

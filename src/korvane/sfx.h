@@ -124,11 +124,15 @@ extern uint32_t sfx_sources_len;
 extern sfx_music_t *sfx_music;
 
 // Loads and decodes "korvane/sound/korvane.vb", allocates the nodes and the
-// music record, and installs the mixer on the audio device.
+// music record, and installs the mixer on the audio device. A bank with
+// fewer than SFX_BANK_SOURCES sounds ends the program.
 void sfx_load(void);
 
 // Decodes a sound bank's bytes into sample memory and the source table
-// (sfx_load's decoding step).
+// (sfx_load's decoding step). Its regions must pair: an end without a start
+// and a start whose end the file does not reach are fatal; a second start
+// before an end moves the sound's start; a piece shorter than a block at the
+// end is ignored. sfx_load also requires the SFX_BANK_SOURCES sounds.
 void sfx_bank_decode(const uint8_t *bytes, uint32_t len);
 
 sfx_t *sfx_node_take(uint32_t source);

@@ -203,7 +203,7 @@ void track_read_sections(const char *path) {
 		s->center = vec3((float)get_i32_be(p + 12), (float)get_i32_be(p + 16), (float)get_i32_be(p + 20));
 		int16_t version = get_i16_be(p + 24);
 		if (version != TRACK_SECTION_VERSION) {
-			die("Convert track with track10: section: %d Track: %d", version, TRACK_SECTION_VERSION);
+			die("Convert track with track10: section: %d Track: %d in track file %s", version, TRACK_SECTION_VERSION, path);
 		}
 		s->face_start = get_i16_be(p + 142);
 		s->face_count = get_i16_be(p + 144);

@@ -43,24 +43,25 @@ bytes_t lz_encode(const bytes_t &data);
 // A CMP archive of the files, compressed with lz_encode.
 bytes_t cmp_write(const std::vector<bytes_t> &files);
 
-// PRM models. One primitive, in file terms; each type writes the fields its
+// PRM models. Every field starts at 0, so that a record made field by field
+// writes the same bytes on every run. One primitive, in file terms; each type writes the fields its
 // record has. values[] are the record's further 16-bit words in file order
 // (ignored words, the value of type 19, the words of types 22 and 23).
 struct prm_write_primitive_t {
-	uint16_t type;
-	uint16_t flags;
-	uint16_t vertices[4];
-	uint16_t normals[4];
-	uint16_t texture;
-	uint16_t palette;
-	uint16_t page;
-	uint8_t uv[4][2];
-	uint16_t values[4];
-	int16_t width;
-	int16_t height;
-	uint8_t colours[4][4];
-	int32_t points[3][3];
-	int16_t direction[3];
+	uint16_t type = 0;
+	uint16_t flags = 0;
+	uint16_t vertices[4] = {};
+	uint16_t normals[4] = {};
+	uint16_t texture = 0;
+	uint16_t palette = 0;
+	uint16_t page = 0;
+	uint8_t uv[4][2] = {};
+	uint16_t values[4] = {};
+	int16_t width = 0;
+	int16_t height = 0;
+	uint8_t colours[4][4] = {};
+	int32_t points[3][3] = {};
+	int16_t direction[3] = {};
 };
 
 struct prm_write_object_t {
@@ -68,9 +69,9 @@ struct prm_write_object_t {
 	std::vector<std::vector<int16_t>> vertices;  // x, y, z each
 	std::vector<std::vector<int16_t>> normals;
 	std::vector<prm_write_primitive_t> primitives;
-	uint32_t flags;
-	int16_t header_value;
-	int32_t origin[3];
+	uint32_t flags = 0;
+	int16_t header_value = 0;
+	int32_t origin[3] = {};
 };
 
 // File bytes of a record of the type (0 for a type that does not exist).
