@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -37,11 +38,33 @@
 
 // Short names: the game joins asset names to its directory in a path buffer
 // of 72 bytes, so a long test folder would not fit its deepest files.
+// Folders made by this process, removed when it exits: every test program
+// copies the whole data folder, and hundreds of them run in one test pass.
+// A death test's child leaves them to the process that made them.
+static std::vector<std::filesystem::path> test_temp_dirs;
+static pid_t test_temp_dirs_owner;
+
+static void test_temp_dirs_remove(void) {
+	if (getpid() != test_temp_dirs_owner) {
+		return;
+	}
+	for (const std::filesystem::path &p : test_temp_dirs) {
+		std::error_code ignored;
+		std::filesystem::remove_all(p, ignored);
+	}
+}
+
 std::string test_temp_dir(const char *name) {
 	std::filesystem::path p = std::filesystem::temp_directory_path() /
 		("kt-" + std::to_string(getpid()) + "-" + name);
 	std::filesystem::remove_all(p);
 	std::filesystem::create_directories(p);
+	if (test_temp_dirs_owner != getpid()) {
+		test_temp_dirs.clear();
+		test_temp_dirs_owner = getpid();
+		atexit(test_temp_dirs_remove);
+	}
+	test_temp_dirs.push_back(p);
 	return p.string() + "/";
 }
 
