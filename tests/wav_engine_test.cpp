@@ -428,9 +428,11 @@ TEST(WavData, EveryGeneratedEffectPlays) {
 		}
 		EXPECT_GT(frames[0], (uint32_t)RATE / 25) << wav_sound_names[id];
 		EXPECT_GT(frames[1], frames[0] + RATE / 2) << wav_sound_names[id];
-		// Written at 0.8 of full scale; the conversion's filter may overshoot a little.
-		EXPECT_GT(peak[0], 0.7) << wav_sound_names[id];
-		EXPECT_LE(peak[0], 1.0) << wav_sound_names[id];
+		// Written with headroom, at 0.3 to 0.65 of full scale by what the
+		// effect is, as they stack in a race; the conversion's filter may
+		// overshoot a little.
+		EXPECT_GT(peak[0], 0.28) << wav_sound_names[id];
+		EXPECT_LE(peak[0], 0.7) << wav_sound_names[id];
 	}
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

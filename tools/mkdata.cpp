@@ -29,45 +29,51 @@ static void put(const std::string &name, const bytes_t &b) {
 // with a silent gap block before it. Ids 0..19 play at half pitch, so they
 // are made at 22050 Hz, ids 20..30 at 44100 Hz. Loops hold whole cycles of
 // their tones (and a whole noise pattern) so that they wrap cleanly.
+// Each sound is scaled to its own peak: the mixer adds up to 16 nodes and
+// the music with nothing to limit the sum, so the levels leave room for
+// what plays together in a race. Seven rivals' engine loops of one tone
+// stack almost in phase, so theirs is low; the one-shots sit near the WAV
+// engine's files as that engine plays them (0.625 of the mixer's gain).
 static void mkdata_sound(void) {
 	enum { TONE, NOISE, LOOP_TONE, LOOP_NOISE };
 	struct sound_t {
 		int kind;
 		double seconds;
-		double freq; // Hz; for loops rounded to whole cycles
+		double freq;  // Hz; for loops rounded to whole cycles
+		double level; // peak, of full scale
 	};
 	static const sound_t sounds[31] = {
-		{NOISE, 0.30, 180},      // 0 CRUNCH01
-		{TONE, 0.35, 1400},      // 1 LECTRBLT
-		{LOOP_NOISE, 0.50, 300}, // 2 ENGINTKS
-		{TONE, 0.40, 70},        // 3 ENGRMBLE
-		{LOOP_TONE, 0.50, 110},  // 4 ENGTHRST
-		{NOISE, 0.60, 90},       // 5 EXPLODE1
-		{NOISE, 0.50, 120},      // 6 EXPLODE2
-		{NOISE, 0.20, 400},      // 7 IMPACT01
-		{TONE, 0.08, 660},       // 8 MENUMOVE
-		{TONE, 0.12, 990},       // 9 MENSLECT
-		{TONE, 0.15, 520},       // 10 MNUTOMNU
-		{TONE, 0.20, 240},       // 11 MINEDROP
-		{NOISE, 0.40, 800},      // 12 MISSILE
-		{LOOP_TONE, 0.50, 90},   // 13 OTHRSHIP
-		{TONE, 0.30, 880},       // 14 POWERUP
-		{LOOP_TONE, 0.50, 330},  // 15 SHIELDON
-		{TONE, 0.50, 700},       // 16 SIREN
-		{LOOP_TONE, 0.50, 200},  // 17 TRACTOR
-		{LOOP_NOISE, 0.50, 600}, // 18 TURBLNCE
-		{LOOP_NOISE, 0.80, 150}, // 19 NEWCROWD
-		{TONE, 0.30, 300},       // 20 S-MINES
-		{TONE, 0.30, 340},       // 21 S-MISSLE
-		{TONE, 0.30, 380},       // 22 S-ROCKET
-		{TONE, 0.30, 420},       // 23 S-REVCON
-		{TONE, 0.30, 460},       // 24 S-SHCKWV
-		{TONE, 0.30, 500},       // 25 S-SPECAL
-		{TONE, 0.25, 440},       // 26 COUNT3
-		{TONE, 0.25, 440},       // 27 COUNT2
-		{TONE, 0.25, 440},       // 28 COUNT1
-		{TONE, 0.40, 880},       // 29 COUNTGO
-		{NOISE, 0.30, 2500},     // 30 SCRAPE
+		{NOISE, 0.30, 180, 0.26},      // 0 CRUNCH01
+		{TONE, 0.35, 1400, 0.26},      // 1 LECTRBLT
+		{LOOP_NOISE, 0.50, 300, 0.42}, // 2 ENGINTKS
+		{TONE, 0.40, 70, 0.25},        // 3 ENGRMBLE
+		{LOOP_TONE, 0.50, 110, 0.45},  // 4 ENGTHRST
+		{NOISE, 0.60, 90, 0.27},       // 5 EXPLODE1
+		{NOISE, 0.50, 120, 0.22},      // 6 EXPLODE2
+		{NOISE, 0.20, 400, 0.22},      // 7 IMPACT01
+		{TONE, 0.08, 660, 0.31},       // 8 MENUMOVE
+		{TONE, 0.12, 990, 0.31},       // 9 MENSLECT
+		{TONE, 0.15, 520, 0.31},       // 10 MNUTOMNU
+		{TONE, 0.20, 240, 0.17},       // 11 MINEDROP
+		{NOISE, 0.40, 800, 0.26},      // 12 MISSILE
+		{LOOP_TONE, 0.50, 90, 0.16},   // 13 OTHRSHIP
+		{TONE, 0.30, 880, 0.28},       // 14 POWERUP
+		{LOOP_TONE, 0.50, 330, 0.30},  // 15 SHIELDON
+		{TONE, 0.50, 700, 0.28},       // 16 SIREN
+		{LOOP_TONE, 0.50, 200, 0.30},  // 17 TRACTOR
+		{LOOP_NOISE, 0.50, 600, 0.40}, // 18 TURBLNCE
+		{LOOP_NOISE, 0.80, 150, 0.28}, // 19 NEWCROWD
+		{TONE, 0.30, 300, 0.37},       // 20 S-MINES
+		{TONE, 0.30, 340, 0.37},       // 21 S-MISSLE
+		{TONE, 0.30, 380, 0.37},       // 22 S-ROCKET
+		{TONE, 0.30, 420, 0.37},       // 23 S-REVCON
+		{TONE, 0.30, 460, 0.37},       // 24 S-SHCKWV
+		{TONE, 0.30, 500, 0.37},       // 25 S-SPECAL
+		{TONE, 0.25, 440, 0.40},       // 26 COUNT3
+		{TONE, 0.25, 440, 0.40},       // 27 COUNT2
+		{TONE, 0.25, 440, 0.40},       // 28 COUNT1
+		{TONE, 0.40, 880, 0.40},       // 29 COUNTGO
+		{NOISE, 0.30, 2500, 0.20},     // 30 SCRAPE
 	};
 
 	bytes_t bank;
@@ -79,7 +85,7 @@ static void mkdata_sound(void) {
 		size_t len = (size_t)(s.seconds * rate) / VB_BLOCK_SAMPLES * VB_BLOCK_SAMPLES;
 		int loop = s.kind == LOOP_TONE || s.kind == LOOP_NOISE;
 		double freq = loop ? round(s.freq * len / rate) * rate / len : s.freq;
-		std::vector<int16_t> samples(len);
+		std::vector<double> wave(len);
 		double smooth = 0.0;
 		for (size_t i = 0; i < len; i++) {
 			double t = i / rate;
@@ -103,8 +109,15 @@ static void mkdata_sound(void) {
 				v = 1.5 * smooth * (0.7 + 0.3 * sin(phase));
 				break;
 			}
-			v = fmax(-1.0, fmin(1.0, v));
-			samples[i] = (int16_t)lround(v * 16000.0);
+			wave[i] = v;
+		}
+		double peak = 1e-9;
+		for (double v : wave) {
+			peak = fmax(peak, fabs(v));
+		}
+		std::vector<int16_t> samples(len);
+		for (size_t i = 0; i < len; i++) {
+			samples[i] = (int16_t)lround(wave[i] / peak * s.level * 32767.0);
 		}
 		vb_put_gap(bank, enc, 1);
 		vb_put_sound(bank, enc, samples);

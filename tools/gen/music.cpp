@@ -15,6 +15,12 @@
 
 #define MUSIC_RATE 44100
 #define MUSIC_PI 3.14159265358979323846
+// The mastered peak: the mixer adds the music, at the save's volume, to
+// every sound effect and engine loop of a race, so it keeps clear of full
+// scale; the mix is driven a little harder into the soft curve, so that it
+// keeps its loudness under the lower peak.
+#define MUSIC_CEILING 0.64f
+#define MUSIC_DRIVE 2.0f
 
 // A small deterministic generator, so that every run writes the same bytes.
 typedef struct {
@@ -356,7 +362,7 @@ static std::vector<int16_t> music_master(const music_mix_t &m) {
 	for (size_t i = 0; i < m.left.size(); i++) {
 		peak = fmaxf(peak, fmaxf(fabsf(m.left[i]), fabsf(m.right[i])));
 	}
-	float gain = 1.6f / peak;
+	float gain = MUSIC_DRIVE / peak;
 	size_t n = m.left.size();
 	size_t fade_in = MUSIC_RATE / 50;
 	size_t fade_out = MUSIC_RATE * 2;
@@ -369,8 +375,8 @@ static std::vector<int16_t> music_master(const music_mix_t &m) {
 		if (i + fade_out > n) {
 			f *= (float)(n - i) / fade_out;
 		}
-		float l = tanhf(m.left[i] * gain) * 0.85f * f;
-		float r = tanhf(m.right[i] * gain) * 0.85f * f;
+		float l = tanhf(m.left[i] * gain) * MUSIC_CEILING * f;
+		float r = tanhf(m.right[i] * gain) * MUSIC_CEILING * f;
 		out[2 * i] = (int16_t)lrintf(l * 32767.0f);
 		out[2 * i + 1] = (int16_t)lrintf(r * 32767.0f);
 	}

@@ -13,7 +13,42 @@
 #include "port/wav_engine.h"
 
 #define GEN_WAV_RATE 22050
-#define GEN_WAV_PEAK 0.8
+
+// Each effect's peak in its file, by what it is and how often it stacks.
+// The engine plays every file at the save's volume (0.375 at the default)
+// with no limit on how many overlap: wall contacts repeat every 0.2 s, a
+// volley of rockets bursts in one frame, and the device adds the engine
+// loops and the music on top, so no effect is written near full scale.
+// A busy frame starts four of them (a wall contact, a collision, a blast)
+// and the device's buffer gathers two frames' worth, which then start
+// together. Voices and the countdown stand above the race, explosions
+// above the contacts that come with them.
+static const double gen_wav_levels[WAV_SOUND_IDS] = {
+	0.38, // CRUNCH01
+	0.38, // LECTRBLT
+	0.40, // ENGINTKS
+	0.40, // ENGRMBLE
+	0.40, // ENGTHRST
+	0.34, // EXPLODE1
+	0.30, // EXPLODE2
+	0.32, // IMPACT01
+	0.50, // MENUMOVE
+	0.50, // MENSLECT
+	0.50, // MNUTOMNU
+	0.34, // MINEDROP
+	0.38, // MISSILE
+	0.40, // OTHRSHIP
+	0.40, // POWERUP
+	0.40, // SHIELDON
+	0.45, // SIREN
+	0.40, // TRACTOR
+	0.40, // TURBLNCE
+	0.40, // NEWCROWD
+	0.60, 0.60, 0.60, 0.60, 0.60, 0.60, // the weapon names
+	0.65, 0.65, 0.65, 0.65,             // the countdown
+	0.30, // SCRAPE
+	0.65, 0.65, 0.65, 0.65,             // the team names
+};
 
 typedef std::vector<double> gen_wav_t;
 
@@ -78,6 +113,19 @@ static void gen_wav_add(gen_wav_t &to, const gen_wav_t &from, double gain, size_
 	}
 	for (size_t i = 0; i < from.size(); i++) {
 		to[at + i] += from[i] * gain;
+	}
+}
+
+// Rounds the peaks off: the sound driven into a soft curve, so that it
+// keeps its weight at a lower peak. Explosions burst several at once and
+// their peaks add.
+static void gen_wav_saturate(gen_wav_t &s, double drive) {
+	double peak = 1e-9;
+	for (double v : s) {
+		peak = fmax(peak, fabs(v));
+	}
+	for (double &v : s) {
+		v = tanh(v / peak * drive);
 	}
 }
 
@@ -267,12 +315,14 @@ static gen_wav_t gen_wav_effect(int id) {
 		gen_wav_add(s, gen_wav_noise_burst(0.9, 800, 2500, 1.0), 0.8);
 		break;
 	case 5: // EXPLODE1: a big explosion with a long low boom
-		s = gen_wav_noise_burst(1.4, 4000, 120, 4.0);
-		gen_wav_add(s, gen_wav_tone(1.0, 60, 30, 4.0, 0.4), 0.9);
+		s = gen_wav_noise_burst(1.4, 4000, 120, 6.0);
+		gen_wav_add(s, gen_wav_tone(1.0, 60, 30, 5.0, 0.4), 0.9);
+		gen_wav_saturate(s, 2.0);
 		break;
 	case 6: // EXPLODE2: a sharper, shorter blast
-		s = gen_wav_noise_burst(1.0, 6000, 250, 5.0);
-		gen_wav_add(s, gen_wav_tone(0.6, 90, 40, 5.0, 0.5), 0.7);
+		s = gen_wav_noise_burst(1.0, 6000, 250, 7.0);
+		gen_wav_add(s, gen_wav_tone(0.6, 90, 40, 6.0, 0.5), 0.7);
+		gen_wav_saturate(s, 2.0);
 		break;
 	case 7: // IMPACT01: a heavy metal impact
 		s = gen_wav_tone(0.3, 110, 55, 7.0, 0.2);
@@ -292,9 +342,10 @@ static gen_wav_t gen_wav_effect(int id) {
 			s[i] *= sin(M_PI * i / s.size()) * 2.0;
 		}
 		break;
-	case 11: // MINEDROP: a clunk and a falling beep
+	case 11: // MINEDROP: a clunk and a falling beep, short, as a drop
+		// lays several mines one after the other
 		s = gen_wav_noise_burst(0.08, 3000, 800, 6.0);
-		gen_wav_add(s, gen_wav_tone(0.35, 700, 250, 2.0, 0.4), 0.8, gen_wav_len(0.04));
+		gen_wav_add(s, gen_wav_tone(0.2, 700, 250, 2.5, 0.4), 0.8, gen_wav_len(0.04));
 		break;
 	case 12: { // MISSILE: ignition crack, then a roaring rising whoosh
 		s = gen_wav_noise_burst(0.08, 8000, 3000, 4.0);
@@ -392,14 +443,15 @@ static gen_wav_t gen_wav_effect(int id) {
 		s = gen_wav_word("g2o7u3", 140, 110);
 		gen_wav_add(s, gen_wav_tone(0.5, 880, 880, 1.5, 0.3), 0.3);
 		break;
-	case 30: { // SCRAPE: metal grinding along a wall
-		s.assign(gen_wav_len(0.7), 0.0);
+	case 30: { // SCRAPE: metal grinding along a wall; it repeats every
+		// 0.2 s while the ship stays on the wall, so one grind is short
+		s.assign(gen_wav_len(0.35), 0.0);
 		gen_wav_resonator_t ring = {};
 		for (size_t i = 0; i < s.size(); i++) {
 			double t = gen_wav_time(i);
-			gen_wav_resonator_tune(ring, 2400.0 + 500.0 * sin(2.0 * M_PI * 3.0 * t), 300.0);
+			gen_wav_resonator_tune(ring, 2400.0 + 500.0 * sin(2.0 * M_PI * 6.0 * t), 300.0);
 			double grit = gen_wav_noise() * (gen_wav_noise() > 0.2 ? 1.0 : 0.3);
-			s[i] = gen_wav_resonate(ring, grit) * 3.0 * fmin(1.0, t * 50.0) * fmin(1.0, (0.7 - t) * 8.0);
+			s[i] = gen_wav_resonate(ring, grit) * 3.0 * fmin(1.0, t * 50.0) * exp(-6.0 * t) * fmin(1.0, (0.35 - t) * 16.0);
 		}
 		break;
 	}
@@ -443,14 +495,14 @@ static gen_wav_t gen_wav_echo(const gen_wav_t &dry) {
 	return wet;
 }
 
-static bytes_t gen_wav_file(const gen_wav_t &s) {
+static bytes_t gen_wav_file(const gen_wav_t &s, double level) {
 	double peak = 1e-9;
 	for (double v : s) {
 		peak = fmax(peak, fabs(v));
 	}
 	std::vector<int16_t> samples(s.size());
 	for (size_t i = 0; i < s.size(); i++) {
-		samples[i] = (int16_t)lround(s[i] / peak * GEN_WAV_PEAK * 32767.0);
+		samples[i] = (int16_t)lround(s[i] / peak * level * 32767.0);
 	}
 	return wav_write(GEN_WAV_RATE, 1, samples);
 }
@@ -458,7 +510,7 @@ static bytes_t gen_wav_file(const gen_wav_t &s) {
 void gen_wav(const std::string &root) {
 	for (int id = 0; id < WAV_SOUND_IDS; id++) {
 		gen_wav_t dry = gen_wav_effect(id);
-		gen_put(root, std::string(WAV_SOUND_DIR) + wav_sound_names[id] + ".WAV", gen_wav_file(dry));
-		gen_put(root, std::string(WAV_SOUND_ECHO_DIR) + wav_sound_names[id] + ".WAV", gen_wav_file(gen_wav_echo(dry)));
+		gen_put(root, std::string(WAV_SOUND_DIR) + wav_sound_names[id] + ".WAV", gen_wav_file(dry, gen_wav_levels[id]));
+		gen_put(root, std::string(WAV_SOUND_ECHO_DIR) + wav_sound_names[id] + ".WAV", gen_wav_file(gen_wav_echo(dry), gen_wav_levels[id]));
 	}
 }
