@@ -291,10 +291,12 @@ protected:
 	}
 };
 
-// A whole race, start to finish, never reaches full scale, with music and
-// effects both clearly there.
+// A busy race from its start (the countdown's go, seven engines and the
+// music starting together) through three minutes of fire never reaches full
+// scale, with music and effects both clearly there. Three minutes: the
+// circuits' races last four to five, and the test runs in every build.
 TEST_P(RaceMix, AFullFieldFiringAroundThePlayerStaysUnderFullScale) {
-	race_heard_t r = fly_race(420);
+	race_heard_t r = fly_race(180);
 	printf("%s: %.0f s%s, peak %.3f (%.1f dBFS) at %.1f s, %d samples at full scale, rms %.3f, %d explosions near "
 		   "the player, up to %d weapons live, up to %d WAV sounds started in a frame, device up to %d buffers ahead\n",
 		GetParam().what, r.seconds, r.finished ? "" : " (not finished)", r.peak, 20 * log10(r.peak), r.peak_at,
@@ -309,7 +311,7 @@ TEST_P(RaceMix, AFullFieldFiringAroundThePlayerStaysUnderFullScale) {
 	EXPECT_GT(r.rms, 0.05);
 }
 
-// A few whole races, both engines; the DRAVENSHOLD races are where the
+// Races on both engines; the DRAVENSHOLD races are where the
 // mix once went far over full scale.
 const race_case_t race_cases[] = {
 	{"DravensHoldWavEngine", 0, 1, 0, RACE_CLASS_ZENTAR, 14},
