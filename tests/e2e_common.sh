@@ -144,10 +144,139 @@ e2e_close_window() {
 	e2e_wait_exit "after its window was closed"
 }
 
+# Prints what a convert command ($@) printed when that is a number;
+# otherwise prints it with what failed, with status 1.
+e2e_measure() {
+	local out
+	out=$(convert "$@" 2>&1)
+	e2e_is_number "$out" || { echo "no measure of $1: $out"; return 1; }
+	echo "$out"
+}
+
+# Brightness (0..1) of a picture, and the share of its pixels in the
+# highlight colour that page titles and the edition logo are drawn in.
+e2e_mean() {
+	e2e_measure "$1" -colorspace Gray -format '%[fx:mean]' info:
+}
+e2e_highlight_share() {
+	e2e_measure "$1" -scale 320x180! -channel R -fx '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0' \
+		-separate -format '%[fx:mean]' info:
+}
+
 # Mean brightness of the screen, 0 (black) to 1; the screenshot goes to $1.
 e2e_screen_mean() {
-	import -window root "$1" || fail "screenshot failed"
-	convert "$1" -colorspace Gray -format '%[fx:mean]' info:
+	import -window root "$1" || { echo "screenshot failed"; return 1; }
+	e2e_mean "$1"
+}
+
+# A menu picture's title band: the middle half of its top eleventh, where
+# every menu page writes its title in the highlight colour and where the
+# race's HUD, in its corners, does not reach; written to $2 as a mask of
+# the pixels of that colour, so that models passing through the band do
+# not count. $title_pixels is set to their number.
+e2e_title_band() {
+	convert "$1" -gravity North -crop 50%x9%+0+0 +repage -channel R \
+		-fx '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0' -separate "$2" || fail "no title band of $1"
+	title_pixels=$(e2e_measure "$2" -format '%[fx:mean*w*h]' info:) || fail "$title_pixels"
+}
+
+# Whether a page title stands in the title band ($title_pixels of the last
+# band looked at).
+e2e_has_title() {
+	awk -v n="$title_pixels" 'BEGIN { exit !(n > 200) }'
+}
+
+# Waits for a menu page with a title in the window; its picture is left in
+# $dir/page.png.
+e2e_wait_page_title() {
+	for _ in $(seq 1 100); do
+		kill -0 "$pid" 2>/dev/null || fail "the program ended"
+		import -window "$window" "$dir/page.png" || fail "screenshot failed"
+		e2e_title_band "$dir/page.png" "$dir/page_band.png"
+		e2e_has_title && return 0
+		sleep 0.2
+	done
+	fail "no menu page title on the screen"
+}
+
+# Whether $1 is a plain decimal number (as ImageMagick prints them).
+e2e_is_number() {
+	[[ "$1" =~ ^[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?$ ]]
+}
+
+# The normalised root-mean-square difference of two pictures, 0..1. The
+# compare tool prints it in brackets after the absolute one; anything else
+# (an error message) is printed instead, with status 1.
+e2e_rmse() {
+	local out n
+	out=$(compare -metric RMSE "$1" "$2" null: 2>&1)
+	n=$(printf '%s\n' "$out" | sed -n 's/^[0-9.eE+-]* (\([0-9.eE+-]*\))$/\1/p')
+	e2e_is_number "$n" || { echo "no difference of $1 and $2: $out"; return 1; }
+	echo "$n"
+}
+
+# The number of pixels that differ between two pictures (further compare
+# options may follow). Some versions of the tool print the normalised share
+# in brackets after it; an error message is printed instead, with status 1.
+e2e_differing_pixels() {
+	local a=$1 b=$2 out n
+	shift 2
+	out=$(compare -metric AE "$@" "$a" "$b" null: 2>&1)
+	n=$(printf '%s\n' "$out" | sed -n 's/^\([0-9.eE+-]*\)\( (.*)\)\?$/\1/p')
+	e2e_is_number "$n" || { echo "no pixel count of $a against $b: $out"; return 1; }
+	awk -v n="$n" 'BEGIN { printf "%d\n", n }'
+}
+
+# The share of the cells of a 32 x 18 grid over two same-sized pictures in
+# which some pixel differs by more than a little in brightness. A few
+# small things that blink or pulse on a still picture touch a few cells; a
+# moving view touches most of them.
+e2e_changed_cells() {
+	e2e_measure "$1" "$2" -compose difference -composite -colorspace Gray -threshold 6% \
+		-scale 32x18! -threshold 0 -format '%[fx:mean]' info:
+}
+
+# From the start of the game (its $window up) to the splash: select ends
+# the intro, pressed until the dark edition-logo splash, gold on black, is
+# on the screen. Sets $t_splash (date +%s.%N) to when the splash was seen;
+# the splash's picture is left in $dir/splash.png.
+e2e_to_splash() {
+	local m= h= until
+	t_splash=
+	until=$(($(date +%s) + 30))
+	while [ -z "$t_splash" ]; do
+		kill -0 "$pid" 2>/dev/null || fail "the program ended before the splash"
+		[ "$(date +%s)" -lt "$until" ] || fail "no splash within 30 s (mean $m, highlight share $h)"
+		xdotool key --window "$window" x 2>/dev/null
+		sleep 0.2
+		import -window "$window" "$dir/splash.png" || fail "screenshot failed"
+		m=$(e2e_mean "$dir/splash.png") || fail "$m"
+		h=$(e2e_highlight_share "$dir/splash.png") || fail "$h"
+		awk -v m="$m" -v h="$h" 'BEGIN { exit !(m < 0.1 && h > 0.012) }' && t_splash=$(date +%s.%N)
+	done
+}
+
+# Waits for the title after the splash, which leaves by itself after its
+# 17 s of game time, however long that takes here. Sets $title_after to the
+# seconds from $t_splash to the title; its picture is left in $dir/title.png.
+e2e_wait_title() {
+	local m until
+	until=$(($(date +%s) + 90))
+	while :; do
+		kill -0 "$pid" 2>/dev/null || fail "the program ended on the splash"
+		[ "$(date +%s)" -lt "$until" ] || fail "the splash did not end within 90 s"
+		sleep 0.2
+		import -window "$window" "$dir/title.png" || fail "screenshot failed"
+		m=$(e2e_mean "$dir/title.png") || fail "$m"
+		awk -v m="$m" 'BEGIN { exit !(m > 0.1) }' && break
+	done
+	title_after=$(awk -v s="$t_splash" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - s }')
+}
+
+# From the start of the game to its title.
+e2e_to_title() {
+	e2e_to_splash
+	e2e_wait_title
 }
 
 # Root mean square of the float samples SDL's disk audio driver wrote to $1.
@@ -168,7 +297,7 @@ e2e_wait_black() {
 	local until
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
-		after=$(e2e_screen_mean "$dir/after.png")
+		after=$(e2e_screen_mean "$dir/after.png") || fail "$after"
 		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
 		sleep 0.1
