@@ -72,7 +72,8 @@ e2e_make_data() {
 	[ -f "$cache/.done" ] && cp -r "$cache"/* "$1"/
 }
 
-# Sets $launcher to the program's launcher window once it is there.
+# Sets $launcher to the program's launcher window once it is there and
+# drawn.
 e2e_wait_launcher() {
 	launcher=
 	for _ in $(seq 1 200); do
@@ -82,6 +83,17 @@ e2e_wait_launcher() {
 		sleep 0.1
 	done
 	[ -n "$launcher" ] || fail "no launcher window appeared"
+	# Keys reach it once it has drawn its first frame.
+	local m=
+	for _ in $(seq 1 100); do
+		if import -window "$launcher" "$dir/launcher.png" 2>/dev/null; then
+			m=$(e2e_mean "$dir/launcher.png") || fail "$m"
+			awk -v m="$m" 'BEGIN { exit !(m > 0.05) }' && return 0
+		fi
+		kill -0 "$pid" 2>/dev/null || break
+		sleep 0.1
+	done
+	fail "the launcher window stays blank (mean $m)"
 }
 
 # Presses keys in the launcher window, given focus first. The launcher may
@@ -280,9 +292,33 @@ e2e_to_title() {
 }
 
 # Root mean square of the float samples SDL's disk audio driver wrote to $1.
-# With $2, only the first $2 bytes count.
+# With $2, only the first $2 bytes count; with $3, the first $3 of them do
+# not.
 e2e_audio_rms() {
-	head -c "${2:-$(stat -c %s "$1")}" "$1" | od -An -v -tf4 | awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }'
+	head -c "${2:-$(stat -c %s "$1")}" "$1" | tail -c +$((${3:-0} + 1)) | od -An -v -tf4 |
+		awk '{ for (i = 1; i <= NF; i++) { s += $i * $i; n++ } } END { print (n ? sqrt(s / n) : 0) }'
+}
+
+# Whether the WAV effect $2 (from either of its two folders) is in what
+# the audio device wrote to file $1, at the WAV engine's volume for the
+# default sound-effect volume 0.6: trunc(0.6 x 40) = 24 of 64. What was
+# found is left in $dir/found.txt.
+e2e_heard() {
+	"$build/tests/effect_find" "$1" 0.375 \
+		"$dir/korvane/tazmornSFX/$2.WAV" "$dir/korvane/tazmornSFXECHO/$2.WAV" >"$dir/found.txt" ||
+		fail "effect_find failed"
+	awk '{ n += $2 } END { exit !(n > 0) }' "$dir/found.txt"
+}
+
+# Waits up to 60 s for the start countdown's go to be heard in file $1 (the
+# race is loaded and its lights have run).
+e2e_wait_go() {
+	for _ in $(seq 1 120); do
+		kill -0 "$pid" 2>/dev/null || fail "the program ended"
+		e2e_heard "$1" COUNTGO && return 0
+		sleep 0.5
+	done
+	fail "no countdown go heard: $(cat "$dir/found.txt")"
 }
 
 # Seconds since $start (a date +%s.%N).
@@ -290,16 +326,35 @@ e2e_elapsed() {
 	awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'
 }
 
-# Waits for the screen to turn dark within $1 seconds (black, or the dark
-# edition-logo splash that follows the intro); $after is the last mean
-# brightness seen.
-e2e_wait_black() {
+# Waits for the movie's picture (bright: the test movies' colour bars, or
+# the plain texture of one without a picture) to fill the screen within $1
+# seconds of $start; $playing is the last mean brightness seen.
+e2e_wait_picture() {
 	local until
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
+		playing=$(e2e_screen_mean "$dir/playing.png") || fail "$playing"
+		awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' && return 0
+		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
+		kill -0 "$pid" 2>/dev/null || fail "the program ended"
+		sleep 0.1
+	done
+}
+
+# Waits for the screen to turn dark within $1 seconds (black, or the dark
+# edition-logo splash that follows the intro); $after is the last mean
+# brightness seen. With $2, the size of that file (the audio device's
+# output) when the screen was last seen bright is left in $bright_bytes.
+e2e_wait_black() {
+	local until size
+	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
+	while :; do
+		[ -n "${2:-}" ] && size=$(stat -c %s "$2" 2>/dev/null || echo 0)
 		after=$(e2e_screen_mean "$dir/after.png") || fail "$after"
 		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
+		[ -n "${2:-}" ] && awk -v m="$after" 'BEGIN { exit !(m > 0.15) }' && bright_bytes=$size
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
+		kill -0 "$pid" 2>/dev/null || fail "the program ended"
 		sleep 0.1
 	done
 }

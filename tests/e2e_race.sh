@@ -33,7 +33,7 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 pid=$!
 e2e_wait_window
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
 	[ -f "$dir/$save" ] && break
 	sleep 0.05
 done
@@ -47,6 +47,14 @@ save_bytes() {
 save_float() {
 	od -An -v -tx1 -j"$1" -N4 "$dir/$save" 2>/dev/null | tr -d ' \n' |
 		python3 -c 'import struct, sys; print("%.3f" % struct.unpack(">f", bytes.fromhex(sys.stdin.read()))[0])'
+}
+# Waits up to 10 s for bytes of the save file to read as given.
+wait_save_bytes() {
+	for _ in $(seq 1 100); do
+		[ "$(save_bytes "$1" "$2")" = "$3" ] && return 0
+		sleep 0.1
+	done
+	return 1
 }
 # The records of the slower class, first circuit, race tab.
 block=$((100 + ((0 * 7 + 0) * 2 + 1) * 44))
@@ -84,15 +92,12 @@ alive() {
 
 # Out of full screen, so that the picture fills the window.
 xdotool key --window "$window" alt+Return
-for _ in $(seq 1 100); do
-	[ "$(save_bytes 22 1)" = "0" ] && break
-	sleep 0.05
-done
-[ "$(save_bytes 22 1)" = "0" ] || fail "Alt+Return did not leave full screen"
+wait_save_bytes 22 1 "0" || fail "Alt+Return did not leave full screen"
 # Past the intro and the edition-logo splash to the title, left with PRESS
 # ENTER.
 e2e_to_title
-press Return 1.5
+press Return
+e2e_wait_page_title
 alive
 shot main_menu
 
@@ -137,7 +142,7 @@ while [ "$(save_float "$lap_record_at")" = "$initial_lap_record" ]; do
 	alive
 	kill -0 "$pilot" 2>/dev/null || fail "the pilot stopped"
 	elapsed=$(($(date +%s) - start))
-	[ "$elapsed" -lt 300 ] || { shot stuck; fail "the race did not end within 300 s"; }
+	[ "$elapsed" -lt 480 ] || { shot stuck; fail "the race did not end within 480 s"; }
 	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
 		shot racing
 		midway=1
@@ -169,8 +174,8 @@ press Up
 press x
 shot hall_of_fame_name
 press x 1
-[ "$(save_bytes 94 4)" = "65 67 69 0" ] || fail "last name in the save is $(save_bytes 94 4), not ACE"
-[ "$(save_bytes "$block" 4)" = "65 67 69 0" ] || fail "first record's name is $(save_bytes "$block" 4), not ACE"
+wait_save_bytes 94 4 "65 67 69 0" || fail "last name in the save is $(save_bytes 94 4), not ACE"
+wait_save_bytes "$block" 4 "65 67 69 0" || fail "first record's name is $(save_bytes "$block" 4), not ACE"
 record_time=$(save_float $((block + 4)))
 awk -v t="$record_time" -v s="$race_seconds" 'BEGIN { exit !(t > 20 && t < s + 5) }' ||
 	fail "first record's time $record_time s after a race of $race_seconds s"

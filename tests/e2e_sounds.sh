@@ -47,29 +47,8 @@ for _ in 1 2 3 4 5 6; do
 	key Return
 done
 
-# The WAV engine's volume for the default sound-effect volume 0.6:
-# trunc(0.6 x 40) = 24 of 64.
-gain=0.375
-# Whether the effect was heard so far; what was found is in $dir/found.txt.
-found() {
-	"$build/tests/effect_find" "$dir/audio.raw" "$gain" \
-		"$dir/korvane/tazmornSFX/$1.WAV" "$dir/korvane/tazmornSFXECHO/$1.WAV" >"$dir/found.txt" ||
-		fail "effect_find failed"
-	awk '{ n += $2 } END { exit !(n > 0) }' "$dir/found.txt"
-}
-
-# The countdown ends with its go, once the race is loaded and its lights
-# have run.
-heard_go=
-for _ in $(seq 1 120); do
-	alive
-	if found COUNTGO; then
-		heard_go=1
-		break
-	fi
-	sleep 0.5
-done
-[ -n "$heard_go" ] || fail "no countdown go heard: $(cat "$dir/found.txt")"
+# The race's start countdown, to its go.
+e2e_wait_go "$dir/audio.raw"
 alive
 mkdir -p "$build/artefacts"
 import -window root "$build/artefacts/e2e_sounds_${name}_race.png" || fail "screenshot failed"
@@ -80,7 +59,7 @@ grep -q Abort "$dir/output.log" && fail "aborted"
 
 # In the whole output, every effect played is found, and none other.
 heard() {
-	found "$1"
+	e2e_heard "$dir/audio.raw" "$1"
 	local found_rc=$?
 	cat "$dir/found.txt" >>"$dir/found.log"
 	return $found_rc

@@ -4,7 +4,8 @@
 // chase view's ship, left and right of the ship; its centre against the picture's centre, with a
 // little of how fast that changes, picks the direction. With no road in
 // the band (the ship faces a wall) the last direction is held until the
-// road shows again. Thrust is the driver's to hold throughout: it is also
+// road shows again; so it is while the HUD says WRONG WAY, whose road looks
+// like the right one, until the ship has turned round. Thrust is the driver's to hold throughout: it is also
 // the menus' select key, so it is never let go and pressed again while
 // racing.
 // Usage: e2e_pilot <window id>
@@ -30,11 +31,42 @@ static const double DAMPING = 0.2;
 static const double SHIP_HALF_WIDTH = 0.08;
 // Fewer road pixels than this share of the band: no road ahead.
 static const double ROAD_MIN = 0.02;
+// Where the HUD writes WRONG WAY in its highlight colour, and the share of
+// that box its letters fill at least.
+static const double WRONG_LEFT = 0.3;
+static const double WRONG_TOP = 0.47;
+static const double WRONG_WIDTH = 0.4;
+static const double WRONG_HEIGHT = 0.09;
+static const double WRONG_MIN = 0.04;
 
 static double now_seconds(void) {
 	timespec t;
 	clock_gettime(CLOCK_MONOTONIC, &t);
 	return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Whether the HUD's WRONG WAY is on the window's picture (-1 when the
+// picture cannot be read).
+static int wrong_way(Display *display, Window window, int w, int h) {
+	int left = (int)(w * WRONG_LEFT), top = (int)(h * WRONG_TOP);
+	int width = (int)(w * WRONG_WIDTH), rows = (int)(h * WRONG_HEIGHT);
+	XImage *image = XGetImage(display, window, left, top, (unsigned)width, (unsigned)rows, AllPlanes, ZPixmap);
+	if (!image) {
+		return -1;
+	}
+	long lit = 0, seen = 0;
+	for (int y = 0; y < rows; y += 2) {
+		for (int x = 0; x < width; x += 2) {
+			unsigned long p = XGetPixel(image, x, y);
+			int r = (int)((p >> 16) & 255), g = (int)((p >> 8) & 255), b = (int)(p & 255);
+			seen++;
+			if (r > 190 && g > 140 && g < 230 && b < 77) {
+				lit++;
+			}
+		}
+	}
+	XDestroyImage(image);
+	return lit >= WRONG_MIN * seen;
 }
 
 static int error_seen = 0;
@@ -94,8 +126,14 @@ int main(int argc, char **argv) {
 		double t = now_seconds();
 		double dt = t - previous_time > 0.001 ? t - previous_time : 0.001;
 		previous_time = t;
+		int backwards = wrong_way(display, window, w, h);
+		if (backwards < 0 || error_seen) {
+			break;
+		}
 		int want;
-		if (road >= ROAD_MIN * seen) {
+		if (backwards) {
+			want = last_turn;
+		} else if (road >= ROAD_MIN * seen) {
 			double cx = sum / road / w - 0.5;
 			double u = cx + DAMPING * (cx - previous) / dt;
 			previous = cx;
