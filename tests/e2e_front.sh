@@ -275,10 +275,22 @@ e2e_wait_page_title
 for k in Return Return Return Down Down Return Return Return Return; do
 	key "$k"
 done
-# Past the countdown, with the ship settled on the grid.
+# Past the countdown, with the ship settled on the grid and the rescue
+# droid flown off: the view all but stands still.
 e2e_wait_go "$dir/audio2.raw"
-sleep 1
+settled=
 shot race_start
+for _ in $(seq 1 30); do
+	sleep 1
+	cp "$dir/race_start.png" "$dir/race_before.png"
+	shot race_start
+	difference "$dir/race_before.png" "$dir/race_start.png"
+	if awk -v d="$diff" 'BEGIN { exit !(d < 0.04) }'; then
+		settled=1
+		break
+	fi
+done
+[ -n "$settled" ] || fail "the view did not settle after the start (change $diff in a second)"
 # The old key no longer drives the ship, the new one does: the view moves
 # far more while the new key is held than while the old one is.
 xdotool keydown --window "$window" x
