@@ -106,6 +106,10 @@ find_package(X11 REQUIRED)
 add_executable(e2e_pilot tools/e2e_pilot.cpp)
 target_link_libraries(e2e_pilot PRIVATE X11::X11)
 set_target_properties(e2e_pilot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The scripts' quick look at a picture while they wait for a state.
+add_executable(x11_look tools/x11_look.cpp)
+target_link_libraries(x11_look PRIVATE X11::X11)
+set_target_properties(x11_look PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME e2e_korvane-gles_race
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_race PROPERTIES

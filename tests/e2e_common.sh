@@ -84,10 +84,10 @@ e2e_wait_launcher() {
 	done
 	[ -n "$launcher" ] || fail "no launcher window appeared"
 	# Keys reach it once it has drawn its first frame.
-	local m=
+	local out m=
 	for _ in $(seq 1 100); do
-		if import -window "$launcher" "$dir/launcher.png" 2>/dev/null; then
-			m=$(e2e_mean "$dir/launcher.png") || fail "$m"
+		if out=$("$build/tests/x11_look" "$launcher" 2>/dev/null); then
+			m=${out%% *}
 			awk -v m="$m" 'BEGIN { exit !(m > 0.05) }' && return 0
 		fi
 		kill -0 "$pid" 2>/dev/null || break
@@ -165,22 +165,6 @@ e2e_measure() {
 	echo "$out"
 }
 
-# Brightness (0..1) of a picture, and the share of its pixels in the
-# highlight colour that page titles and the edition logo are drawn in.
-e2e_mean() {
-	e2e_measure "$1" -colorspace Gray -format '%[fx:mean]' info:
-}
-e2e_highlight_share() {
-	e2e_measure "$1" -scale 320x180! -channel R -fx '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0' \
-		-separate -format '%[fx:mean]' info:
-}
-
-# Mean brightness of the screen, 0 (black) to 1; the screenshot goes to $1.
-e2e_screen_mean() {
-	import -window root "$1" || { echo "screenshot failed"; return 1; }
-	e2e_mean "$1"
-}
-
 # A menu picture's title band: the middle half of its top eleventh, where
 # every menu page writes its title in the highlight colour and where the
 # race's HUD, in its corners, does not reach; written to $2 as a mask of
@@ -209,6 +193,16 @@ e2e_wait_page_title() {
 		sleep 0.2
 	done
 	fail "no menu page title on the screen"
+}
+
+# Looks at window $1 (an id, or "root") in one quick read: sets $look_mean
+# to its mean brightness (0..1) and $look_highlight to the share of its
+# pixels in the highlight colour.
+e2e_look() {
+	local out
+	out=$("$build/tests/x11_look" "$1" 2>&1) || fail "cannot look at window $1: $out"
+	read -r look_mean look_highlight <<<"$out"
+	e2e_is_number "$look_mean" && e2e_is_number "$look_highlight" || fail "x11_look printed '$out'"
 }
 
 # Whether $1 is a plain decimal number (as ImageMagick prints them).
@@ -261,28 +255,29 @@ e2e_to_splash() {
 		[ "$(date +%s)" -lt "$until" ] || fail "no splash within 30 s (mean $m, highlight share $h)"
 		xdotool key --window "$window" x 2>/dev/null
 		sleep 0.2
-		import -window "$window" "$dir/splash.png" || fail "screenshot failed"
-		m=$(e2e_mean "$dir/splash.png") || fail "$m"
-		h=$(e2e_highlight_share "$dir/splash.png") || fail "$h"
+		e2e_look "$window"
+		m=$look_mean
+		h=$look_highlight
 		awk -v m="$m" -v h="$h" 'BEGIN { exit !(m < 0.1 && h > 0.012) }' && t_splash=$(date +%s.%N)
 	done
+	import -window "$window" "$dir/splash.png" || fail "screenshot failed"
 }
 
 # Waits for the title after the splash, which leaves by itself after its
 # 17 s of game time, however long that takes here. Sets $title_after to the
 # seconds from $t_splash to the title; its picture is left in $dir/title.png.
 e2e_wait_title() {
-	local m until
+	local until
 	until=$(($(date +%s) + 90))
 	while :; do
 		kill -0 "$pid" 2>/dev/null || fail "the program ended on the splash"
 		[ "$(date +%s)" -lt "$until" ] || fail "the splash did not end within 90 s"
 		sleep 0.2
-		import -window "$window" "$dir/title.png" || fail "screenshot failed"
-		m=$(e2e_mean "$dir/title.png") || fail "$m"
-		awk -v m="$m" 'BEGIN { exit !(m > 0.1) }' && break
+		e2e_look "$window"
+		awk -v m="$look_mean" 'BEGIN { exit !(m > 0.1) }' && break
 	done
 	title_after=$(awk -v s="$t_splash" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - s }')
+	import -window "$window" "$dir/title.png" || fail "screenshot failed"
 }
 
 # From the start of the game to its title.
@@ -333,8 +328,12 @@ e2e_wait_picture() {
 	local until
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
-		playing=$(e2e_screen_mean "$dir/playing.png") || fail "$playing"
-		awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' && return 0
+		e2e_look root
+		playing=$look_mean
+		if awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }'; then
+			import -window root "$dir/playing.png" || fail "screenshot failed"
+			return 0
+		fi
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1
 		kill -0 "$pid" 2>/dev/null || fail "the program ended"
 		sleep 0.1
@@ -350,7 +349,8 @@ e2e_wait_black() {
 	until=$(awk -v e="$(e2e_elapsed)" -v w="$1" 'BEGIN { print e + w }')
 	while :; do
 		[ -n "${2:-}" ] && size=$(stat -c %s "$2" 2>/dev/null || echo 0)
-		after=$(e2e_screen_mean "$dir/after.png") || fail "$after"
+		e2e_look root
+		after=$look_mean
 		awk -v m="$after" 'BEGIN { exit !(m < 0.06) }' && return 0
 		[ -n "${2:-}" ] && awk -v m="$after" 'BEGIN { exit !(m > 0.15) }' && bright_bytes=$size
 		awk -v e="$(e2e_elapsed)" -v u="$until" 'BEGIN { exit !(e > u) }' && return 1

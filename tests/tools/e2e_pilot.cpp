@@ -12,13 +12,13 @@
 // Prints "left", "right" or "none" each time the direction to hold
 // changes; runs until killed or the window goes away.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "x11_picture.h"
 
 // Where the band lies in the picture, from the top, and its height.
 static const double BAND_TOP = 0.55;
@@ -54,25 +54,9 @@ static int wrong_way(Display *display, Window window, int w, int h) {
 	if (!image) {
 		return -1;
 	}
-	long lit = 0, seen = 0;
-	for (int y = 0; y < rows; y += 2) {
-		for (int x = 0; x < width; x += 2) {
-			unsigned long p = XGetPixel(image, x, y);
-			int r = (int)((p >> 16) & 255), g = (int)((p >> 8) & 255), b = (int)(p & 255);
-			seen++;
-			if (r > 190 && g > 140 && g < 230 && b < 77) {
-				lit++;
-			}
-		}
-	}
+	double share = x11_highlight_share(image, width, rows);
 	XDestroyImage(image);
-	return lit >= WRONG_MIN * seen;
-}
-
-static int error_seen = 0;
-static int on_error(Display *, XErrorEvent *) {
-	error_seen = 1;
-	return 0;
+	return share >= WRONG_MIN;
 }
 
 int main(int argc, char **argv) {
@@ -80,12 +64,10 @@ int main(int argc, char **argv) {
 		fprintf(stderr, "usage: e2e_pilot <window id>\n");
 		return 2;
 	}
-	Display *display = XOpenDisplay(NULL);
+	Display *display = x11_open("e2e_pilot");
 	if (!display) {
-		fprintf(stderr, "e2e_pilot: no display\n");
 		return 1;
 	}
-	XSetErrorHandler(on_error);
 	Window window = (Window)strtoul(argv[1], NULL, 0);
 
 	int held = 0;
@@ -93,13 +75,13 @@ int main(int argc, char **argv) {
 	double previous = 0, previous_time = now_seconds();
 	for (;;) {
 		XWindowAttributes attributes;
-		if (!XGetWindowAttributes(display, window, &attributes) || error_seen) {
+		if (!XGetWindowAttributes(display, window, &attributes) || x11_error_seen) {
 			break;
 		}
 		int w = attributes.width, h = attributes.height;
 		int top = (int)(h * BAND_TOP), rows = (int)(h * BAND_HEIGHT);
 		XImage *image = XGetImage(display, window, 0, top, (unsigned)w, (unsigned)rows, AllPlanes, ZPixmap);
-		if (!image || error_seen) {
+		if (!image || x11_error_seen) {
 			break;
 		}
 		double sum = 0;
@@ -109,8 +91,8 @@ int main(int argc, char **argv) {
 				if (fabs((double)x / w - 0.5) < SHIP_HALF_WIDTH) {
 					continue;
 				}
-				unsigned long p = XGetPixel(image, x, y);
-				int r = (int)((p >> 16) & 255), g = (int)((p >> 8) & 255), b = (int)(p & 255);
+				int r, g, b;
+				x11_pixel(image, x, y, &r, &g, &b);
 				int hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
 				int lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
 				int v = (r + g + b) / 3;
@@ -127,7 +109,7 @@ int main(int argc, char **argv) {
 		double dt = t - previous_time > 0.001 ? t - previous_time : 0.001;
 		previous_time = t;
 		int backwards = wrong_way(display, window, w, h);
-		if (backwards < 0 || error_seen) {
+		if (backwards < 0 || x11_error_seen) {
 			break;
 		}
 		int want;
