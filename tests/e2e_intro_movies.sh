@@ -4,8 +4,9 @@
 # the movie's moving pictures fill the screen, its music reaches the audio
 # device (SDL's disk driver writes what the device plays to a file), and
 # the edition-logo splash (a dark picture that stays still, where the movie
-# never does) follows when the movie has ended, not before. Only the chosen movie is left in the data folder, so a wrong
-# choice finds no movie and goes straight to the splash. A picture of the
+# never does) follows when the movie has ended, not before. Only the chosen
+# movie is left in the data folder, so a wrong choice finds no movie and
+# goes straight to the splash. A picture of the
 # movie as the program shows it goes to <build>/artefacts/.
 # Usage: e2e_intro_movies.sh <program> <build dir> 0|1|2
 set -u
@@ -45,31 +46,40 @@ start=$(date +%s.%N)
 
 # The movie opens in the dark and brightens (the screen's mean counts the
 # black around the game's picture); then its pictures move.
+# The game's clock runs slow when frames do, so the waits are generous.
 playing=0
-for _ in $(seq 1 100); do
-	playing=$(e2e_screen_mean "$dir/playing.png")
+for _ in $(seq 1 300); do
+	e2e_look root
+	playing=$look_mean
 	awk -v m="$playing" 'BEGIN { exit !(m > 0.05) }' && break
 	kill -0 "$pid" 2>/dev/null || fail "the program ended"
 	sleep 0.1
 done
 awk -v m="$playing" 'BEGIN { exit !(m > 0.05) }' || fail "no movie picture on the screen (mean $playing)"
+screen_shot() {
+	import -window root "$1" || fail "screenshot failed"
+}
+screen_shot "$dir/playing.png"
 sleep 2
-e2e_screen_mean "$dir/later.png" >/dev/null
+screen_shot "$dir/later.png"
 previous_at=$(e2e_elapsed)
-moved=$(convert "$dir/playing.png" "$dir/later.png" -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:)
+moved=$(e2e_measure "$dir/playing.png" "$dir/later.png" -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:) ||
+	fail "$moved"
 awk -v d="$moved" 'BEGIN { exit !(d > 0.01) }' || fail "the movie's picture does not move (difference $moved)"
 mkdir -p "$build/artefacts"
 cp "$dir/later.png" "$build/artefacts/e2e_intro_movie_${name}_${movie%.mpeg}.png"
 
 # The splash follows at the movie's end: the first of two screenshots, half
 # a second apart, that are dark and the same.
-until=$(awk -v s="$seconds" 'BEGIN { print s + 10 }')
+until=$(awk -v s="$seconds" 'BEGIN { print s * 3 + 20 }')
 previous="$dir/later.png"
 ended=
 while :; do
 	shot_at=$(e2e_elapsed)
-	after=$(e2e_screen_mean "$dir/after.png")
-	change=$(convert "$previous" "$dir/after.png" -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:)
+	screen_shot "$dir/after.png"
+	after=$(e2e_measure "$dir/after.png" -colorspace Gray -format '%[fx:mean]' info:) || fail "$after"
+	change=$(e2e_measure "$previous" "$dir/after.png" -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:) ||
+		fail "$change"
 	if awk -v m="$after" -v d="$change" 'BEGIN { exit !(m < 0.06 && d < 0.002) }'; then
 		ended=$previous_at
 		break

@@ -33,7 +33,7 @@ start() {
 # A first run writes the save; with its faster-class and bonus-circuit
 # words (offsets 68 and 72) set to 0, both are locked in the second.
 start
-e2e_wait_save
+e2e_wait_save || fail "no save file after the first frame"
 e2e_close_window
 [ "$rc" -eq 0 ] || fail "exit code $rc of the first run"
 printf '\0\0\0\0\0\0\0\0' | dd of="$dir/$save" bs=1 seek=68 conv=notrunc status=none || fail "cannot edit the save"

@@ -14,6 +14,7 @@
 #include "port/common/reaction_view.h"
 
 #define RA_VIEW_WAIT_MS 30
+#define RA_VIEW_POLL_MS 5
 #define RA_VIEW_SIZING_FRAMES 6
 #define RA_VIEW_LABEL_GAP 10.0f
 #define RA_VIEW_FRAME_PAD 8.0f
@@ -475,8 +476,15 @@ void ra_view_pump(void) {
 		SDL_Delay(RA_VIEW_WAIT_MS);
 		return;
 	}
+	// Polled, never waited for: a wait has SDL wake its thread by an event
+	// sent to a window, and once the launcher's window is gone such an event
+	// still in flight is an X error that ends the program.
 	SDL_Event ev;
-	int got = SDL_WaitEventTimeout(&ev, RA_VIEW_WAIT_MS);
+	int got = SDL_PollEvent(&ev);
+	for (int waited = 0; !got && waited < RA_VIEW_WAIT_MS; waited += RA_VIEW_POLL_MS) {
+		SDL_Delay(RA_VIEW_POLL_MS);
+		got = SDL_PollEvent(&ev);
+	}
 	while (got && w->view) {
 		ra_view_event(w, &ev);
 		got = SDL_PollEvent(&ev);
