@@ -1,7 +1,9 @@
 # The real programs end to end under Xvfb: start, first frame, window closed
 # by the window system, save written at shutdown. The two main programs
 # leave a screenshot in the build's tests folder. Each script runs on an X
-# server of its own, so the runs go side by side.
+# server of its own, so the runs go side by side. The scripts wait for the
+# programs' states with deadlines of their own; the timeouts lie well above
+# them, for a machine busy with other work.
 foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-spe korvane-minigl-newlib)
 	if(program STREQUAL "korvane-gles" OR program STREQUAL "korvane-minigl")
 		set(shot ${CMAKE_BINARY_DIR}/tests/e2e_${program}.png)
@@ -11,14 +13,14 @@ foreach(program korvane-gles korvane-gles-newlib korvane-minigl korvane-minigl-s
 	add_test(NAME e2e_${program}
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${shot})
 	set_tests_properties(e2e_${program} PROPERTIES
-		LABELS e2e TIMEOUT 60)
+		LABELS e2e TIMEOUT 120)
 endforeach()
 
 # Without gamecontrollerdb.txt the program says so and runs on.
 add_test(NAME e2e_korvane-gles_without_mappings
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --no-mappings $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_without_mappings PROPERTIES
-	LABELS e2e TIMEOUT 60)
+	LABELS e2e TIMEOUT 120)
 
 # A 20 MB save file is not read: the program starts and replaces it in its
 # first frame.
@@ -26,7 +28,7 @@ foreach(program korvane-gles korvane-minigl)
 	add_test(NAME e2e_${program}_big_save
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --big-save $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
 	set_tests_properties(e2e_${program}_big_save PROPERTIES
-		LABELS e2e TIMEOUT 60)
+		LABELS e2e TIMEOUT 120)
 	# No display and no driver asked for: SDL's windowless fallback is refused.
 	add_test(NAME e2e_${program}_no_display
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --no-display $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
@@ -38,7 +40,7 @@ foreach(program korvane-gles korvane-minigl)
 	add_test(NAME e2e_${program}_alt_return
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_run.sh --alt-return $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
 	set_tests_properties(e2e_${program}_alt_return PROPERTIES
-		LABELS e2e TIMEOUT 60)
+		LABELS e2e TIMEOUT 120)
 endforeach()
 
 # Start-up failures of SDL end the program with SDL's own error, before
@@ -63,7 +65,7 @@ foreach(program korvane-gles korvane-minigl)
 			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${mode}
 				${CMAKE_BINARY_DIR}/tests/e2e_${program}_intro_${mode}.png)
 		set_tests_properties(e2e_${program}_intro_${mode} PROPERTIES
-			LABELS e2e TIMEOUT 60)
+			LABELS e2e TIMEOUT 180)
 	endforeach()
 endforeach()
 
@@ -75,7 +77,7 @@ foreach(set 1995 3051)
 		add_test(NAME e2e_korvane-gles_main_menu_${set}_${race}
 			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_main_menu.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR} ${set} ${race})
 		set_tests_properties(e2e_korvane-gles_main_menu_${set}_${race} PROPERTIES
-			LABELS e2e TIMEOUT 150)
+			LABELS e2e TIMEOUT 300)
 	endforeach()
 endforeach()
 
@@ -85,7 +87,7 @@ foreach(program korvane-gles korvane-minigl)
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_intro_kinds.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}
 			${CMAKE_BINARY_DIR}/tests/e2e_${program}_intro_kinds.png)
 	set_tests_properties(e2e_${program}_intro_kinds PROPERTIES
-		LABELS e2e TIMEOUT 120)
+		LABELS e2e TIMEOUT 300)
 endforeach()
 
 # The front end of the real program from its start: intro, splash, title,
@@ -95,7 +97,7 @@ endforeach()
 add_test(NAME e2e_korvane-gles_front
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_front.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_front PROPERTIES
-	LABELS e2e TIMEOUT 400)
+	LABELS e2e TIMEOUT 900)
 
 # A single race from the main menu flown to its end by key presses, its
 # result pages, the hall of fame's name entry and the record in the save
@@ -104,7 +106,11 @@ find_package(X11 REQUIRED)
 add_executable(e2e_pilot tools/e2e_pilot.cpp)
 target_link_libraries(e2e_pilot PRIVATE X11::X11)
 set_target_properties(e2e_pilot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The scripts' quick look at a picture while they wait for a state.
+add_executable(x11_look tools/x11_look.cpp)
+target_link_libraries(x11_look PRIVATE X11::X11)
+set_target_properties(x11_look PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME e2e_korvane-gles_race
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_race PROPERTIES
-	LABELS e2e TIMEOUT 420)
+	LABELS e2e TIMEOUT 900)

@@ -21,7 +21,7 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 movie_seconds=3
 if [ "$mode" = "select" ]; then
 	# A longer movie of the same kind, so that only select can end it soon.
-	movie_seconds=8
+	movie_seconds=20
 	ffmpeg -v error -y -nostdin -f lavfi -i testsrc2=size=160x120:rate=25 \
 		-f lavfi -i 'aevalsrc=0.4*sin(440*2*PI*t)|0.4*sin(660*2*PI*t):s=44100' -t $movie_seconds -threads 1 \
 		-c:v mpeg1video -b:v 400k -maxrate 400k -bufsize 320k -g 12 -bf 2 \
@@ -35,19 +35,19 @@ start=$(date +%s.%N)
 
 e2e_wait_window
 
-# At 1.2 s the movie's colour bars fill its picture.
-sleep 1.2
-playing=$(e2e_screen_mean "$shot")
-awk -v m="$playing" 'BEGIN { exit !(m > 0.15) }' || fail "no movie picture on the screen (mean $playing)"
+# The movie's colour bars fill its picture once it plays.
+e2e_wait_picture 30 || fail "no movie picture on the screen (mean $playing)"
+cp "$dir/playing.png" "$shot"
 
 # The dark edition-logo splash follows the movie's bright picture.
 if [ "$mode" = "select" ]; then
 	xdotool key --window "$window" x
-	e2e_wait_black 2 || fail "select did not end the movie (mean $after)"
+	e2e_wait_black 10 || fail "select did not end the movie (mean $after)"
 	ended=$(e2e_elapsed)
-	awk -v e="$ended" -v m=$movie_seconds 'BEGIN { exit !(e < m - 1) }' || fail "the movie ended after $ended s, not at select"
+	awk -v e="$ended" -v m=$movie_seconds 'BEGIN { exit !(e < m - 5) }' || fail "the movie ended after $ended s, not at select"
 else
-	e2e_wait_black 10 || fail "the movie is still on the screen (mean $after)"
+	# The movie's clock is the game's, which runs slow when frames are.
+	e2e_wait_black 60 || fail "the movie is still on the screen (mean $after)"
 	ended=$(e2e_elapsed)
 	awk -v e="$ended" -v m=$movie_seconds 'BEGIN { exit !(e > m - 0.2) }' || fail "the movie ended after $ended s, before its $movie_seconds s"
 fi

@@ -26,7 +26,6 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 (cd "$dir" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" exec "./$name" >"$dir/output.log" 2>&1) &
 pid=$!
 e2e_wait_launcher
-sleep 0.5
 
 # The largest sample the audio device played (0 when it played nothing).
 loudest() {
@@ -54,8 +53,11 @@ case "$mode" in
 		e2e_launcher_key $keys alt+p
 		e2e_launcher_done=1
 		e2e_wait_window
-		sleep 1
-		geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+		for _ in $(seq 1 100); do
+			geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+			[ "$geometry" = "320x240" ] && break
+			sleep 0.1
+		done
 		[ "$geometry" = "320x240" ] || fail "the game window is $geometry, not 320x240"
 		e2e_close_window
 		[ "$rc" -eq 0 ] || fail "exit code $rc"

@@ -37,6 +37,7 @@ for _ in $(seq 1 100); do
 	[ -f "$dir/$save" ] && break
 	sleep 0.05
 done
+[ -f "$dir/$save" ] || fail "no save file after the first frame"
 e2e_close_window
 [ "$rc" -eq 0 ] || fail "exit code $rc of the first run"
 printf '\0\0\0\0\0\0\0\0' | dd of="$dir/$save" bs=1 seek=68 conv=notrunc status=none || fail "cannot edit the save"
@@ -48,30 +49,28 @@ alive() {
 	return 0
 }
 
-# The window's picture, and its title band: the middle half of the top
-# eleventh, where every page writes its title in the highlight colour and
-# where the race's HUD, in its corners, does not reach; kept as a mask of
-# the pixels of that colour, so that the models passing through the band
-# do not count.
+# The window's picture, and its title band as a mask in $1.
 band() {
 	import -window "$window" "$dir/screen.png" || fail "screenshot failed"
-	convert "$dir/screen.png" -gravity North -crop 50%x9%+0+0 +repage -channel R \
-		-fx '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0' -separate "$1"
+	e2e_title_band "$dir/screen.png" "$1"
 }
 
-highlight_pixels() {
-	convert "$1" -format '%[fx:mean*w*h]' info:
-}
-
-# Waits until a title stands in the title band.
+# Waits until a title stands in the title band; with "new", one that
+# differs from the title of the page last seen, which the key pressed
+# leaves.
 wait_title() {
-	for _ in $(seq 1 40); do
+	local d
+	for _ in $(seq 1 100); do
 		alive
 		band "$dir/band.png"
-		n=$(highlight_pixels "$dir/band.png")
-		awk -v n="$n" 'BEGIN { exit !(n > 200) }' && return 0
+		if e2e_has_title; then
+			[ "${1:-}" = new ] || return 0
+			d=$(e2e_differing_pixels "$dir/band.png" "$dir/band_last.png") || fail "$d"
+			awk -v d="$d" 'BEGIN { exit !(d >= 300) }' && return 0
+		fi
 		sleep 0.2
 	done
+	[ "${1:-}" = new ] && fail "no new page title on the screen"
 	fail "no page title on the screen"
 }
 
@@ -83,22 +82,24 @@ key() {
 
 # Record mode saves the page on the screen as the named page (its
 # screenshot and its title band); expect mode checks that the title band
-# on the screen is the named page's.
+# on the screen is the named page's. With "new", the page is one that the
+# key pressed leads to from another.
 mode=record
 page() {
-	wait_title
+	wait_title "${2:-}"
+	cp "$dir/band.png" "$dir/band_last.png"
 	if [ "$mode" = record ]; then
 		cp "$dir/screen.png" "${prefix}_$1.png"
 		cp "$dir/band.png" "$dir/band_$1.png"
 		return 0
 	fi
-	diff=$(compare -metric AE "$dir/band.png" "$dir/band_$1.png" null: 2>&1)
+	diff=$(e2e_differing_pixels "$dir/band.png" "$dir/band_$1.png") || fail "$diff"
 	awk -v d="$diff" 'BEGIN { exit !(d < 300) }' || fail "expected the $1 page, title band differs by $diff pixels"
 }
 expect_page() {
 	local m=$mode
 	mode=expect
-	page "$1"
+	page "$@"
 	mode=$m
 }
 
@@ -107,12 +108,12 @@ expect_page() {
 # first pilot and the second circuit.
 forward() {
 	key Return
-	page levels
+	page levels new
 	if [ "$set_name" = "3051" ]; then
 		key Down
 	fi
 	key Return
-	page class
+	page class new
 	# The faster class is locked in this save: choosing it stays here.
 	key Down
 	page class_locked
@@ -120,29 +121,27 @@ forward() {
 	expect_page class_locked
 	key Up
 	key Return
-	page race_type
+	page race_type new
 	key Down
 	if [ "$race" = "trial" ]; then
 		key Down
 	fi
 	page race_type_chosen
 	key Return
-	page team
+	page team new
 	key Down
 	page team_second
 	key Return
-	page pilot
+	page pilot new
 	key Return
-	page circuit
+	page circuit new
 	key Down
 	page circuit_second
 }
 
-# Past the intro (select ends it), the edition-logo splash's 17 s and the
-# title, left with PRESS ENTER.
-sleep 0.5
-key x
-sleep 17.5
+# Past the intro and the edition-logo splash to the title, left with PRESS
+# ENTER.
+e2e_to_title
 key Return
 page start
 
@@ -151,7 +150,7 @@ forward
 # Back through every page to the first.
 for p in pilot team race_type class levels start; do
 	key BackSpace
-	expect_page "$p"
+	expect_page "$p" new
 done
 # Back on the first page stays there.
 key BackSpace
@@ -162,13 +161,22 @@ mode=expect
 forward
 key Return
 
-# The race: the menu leaves the screen and the program runs on.
-sleep 2
-alive
-band "$dir/band.png"
+# The race: the menu leaves the screen (once the race is loaded) and the
+# program runs on.
+left=
+for _ in $(seq 1 100); do
+	alive
+	band "$dir/band.png"
+	if ! e2e_has_title; then
+		left=1
+		break
+	fi
+	sleep 0.2
+done
+[ -n "$left" ] || fail "a menu page is still on the screen"
 cp "$dir/screen.png" "${prefix}_race.png"
-n=$(highlight_pixels "$dir/band.png")
-awk -v n="$n" 'BEGIN { exit !(n < 200) }' || fail "a menu page is still on the screen"
+sleep 1
+alive
 
 e2e_close_window
 [ "$rc" -eq 0 ] || fail "exit code $rc"

@@ -33,7 +33,7 @@ e2e_make_data "$dir" || fail "korvane-mkdata failed"
 pid=$!
 e2e_wait_window
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
 	[ -f "$dir/$save" ] && break
 	sleep 0.05
 done
@@ -48,6 +48,14 @@ save_float() {
 	od -An -v -tx1 -j"$1" -N4 "$dir/$save" 2>/dev/null | tr -d ' \n' |
 		python3 -c 'import struct, sys; print("%.3f" % struct.unpack(">f", bytes.fromhex(sys.stdin.read()))[0])'
 }
+# Waits up to 10 s for bytes of the save file to read as given.
+wait_save_bytes() {
+	for _ in $(seq 1 100); do
+		[ "$(save_bytes "$1" "$2")" = "$3" ] && return 0
+		sleep 0.1
+	done
+	return 1
+}
 # The records of the slower class, first circuit, race tab.
 block=$((100 + ((0 * 7 + 0) * 2 + 1) * 44))
 lap_record_at=$((block + 40))
@@ -59,14 +67,23 @@ press() {
 shot() {
 	import -window "$window" "$shots/e2e_race_$1.png" || fail "screenshot $1 failed"
 }
-# Whether the picture changed between two screenshots.
+# Sets $diff to the normalised root-mean-square difference of two
+# screenshots.
 difference() {
-	compare -metric RMSE "$shots/e2e_race_$1.png" "$shots/e2e_race_$2.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+	diff=$(e2e_rmse "$shots/e2e_race_$1.png" "$shots/e2e_race_$2.png") || fail "$diff"
+}
+# Sets $cells to the share of the view that changed between two
+# screenshots: the whole view moves while the race runs (the start's camera
+# sweep, the ship's hover), and only a few spots while it is paused.
+changed() {
+	cells=$(e2e_changed_cells "$shots/e2e_race_$1.png" "$shots/e2e_race_$2.png") || fail "$cells"
 }
 moving() {
-	less_than 0.03 "$(difference "$1" "$2")"
+	changed "$1" "$2"
+	less_than 0.25 "$cells"
 }
 less_than() {
+	e2e_is_number "$1" && e2e_is_number "$2" || fail "not numbers to compare: '$1', '$2'"
 	awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
 }
 alive() {
@@ -75,16 +92,12 @@ alive() {
 
 # Out of full screen, so that the picture fills the window.
 xdotool key --window "$window" alt+Return
-for _ in $(seq 1 100); do
-	[ "$(save_bytes 22 1)" = "0" ] && break
-	sleep 0.05
-done
-[ "$(save_bytes 22 1)" = "0" ] || fail "Alt+Return did not leave full screen"
-# Past the intro (select ends it), the edition-logo splash's 17 s and the
-# title, left with PRESS ENTER.
-press x
-sleep 17.5
-press Return 1.5
+wait_save_bytes 22 1 "0" || fail "Alt+Return did not leave full screen"
+# Past the intro and the edition-logo splash to the title, left with PRESS
+# ENTER.
+e2e_to_title
+press Return
+e2e_wait_page_title
 alive
 shot main_menu
 
@@ -129,7 +142,7 @@ while [ "$(save_float "$lap_record_at")" = "$initial_lap_record" ]; do
 	alive
 	kill -0 "$pilot" 2>/dev/null || fail "the pilot stopped"
 	elapsed=$(($(date +%s) - start))
-	[ "$elapsed" -lt 300 ] || { shot stuck; fail "the race did not end within 300 s"; }
+	[ "$elapsed" -lt 480 ] || { shot stuck; fail "the race did not end within 480 s"; }
 	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
 		shot racing
 		midway=1
@@ -161,12 +174,33 @@ press Up
 press x
 shot hall_of_fame_name
 press x 1
-[ "$(save_bytes 94 4)" = "65 67 69 0" ] || fail "last name in the save is $(save_bytes 94 4), not ACE"
-[ "$(save_bytes "$block" 4)" = "65 67 69 0" ] || fail "first record's name is $(save_bytes "$block" 4), not ACE"
+wait_save_bytes 94 4 "65 67 69 0" || fail "last name in the save is $(save_bytes 94 4), not ACE"
+wait_save_bytes "$block" 4 "65 67 69 0" || fail "first record's name is $(save_bytes "$block" 4), not ACE"
 record_time=$(save_float $((block + 4)))
 awk -v t="$record_time" -v s="$race_seconds" 'BEGIN { exit !(t > 20 && t < s + 5) }' ||
 	fail "first record's time $record_time s after a race of $race_seconds s"
 shot restart_race
+
+# Sets $pixels to the number of pixels for which the fx expression $3 holds
+# in a box of the middle of screenshot $1, from $2 % of its height down.
+page_pixels() {
+	local w h
+	read -r w h < <(identify -format '%w %h' "$shots/e2e_race_$1.png")
+	pixels=$(e2e_measure "$shots/e2e_race_$1.png" -crop "$((w * 30 / 100))x$((h * 14 / 100))+$((w * 35 / 100))+$((h * $2 / 100))" +repage \
+		-channel R -fx "$3" -separate -format '%[fx:mean*w*h]' info:) || fail "$pixels"
+}
+# The pause page's words: its title in the highlight colour and its four
+# choices in white (one blinks between the two), over the dimmed race, in
+# which neither colour is left.
+paused_page() {
+	local title choices
+	page_pixels "$1" 37 '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0'
+	title=$pixels
+	page_pixels "$1" 44 '(r > 0.85 && g > 0.85 && b > 0.85) ? 1 : 0'
+	choices=$pixels
+	less_than 800 "$title" && less_than 400 "$choices" ||
+		fail "no pause page words in $1 ($title pixels of its title's colour, $choices white)"
+}
 
 # The restart page opens on QUIT: left to RESTART. The race starts again,
 # and only a running race can be paused: the pause page holds the picture
@@ -176,12 +210,17 @@ press x 1
 shot restarted
 sleep 0.5
 shot restarted_later
-moving "restarted" "restarted_later" || fail "the race did not start again"
+moving "restarted" "restarted_later" || fail "the race did not start again ($cells of the view changed)"
 press Return 1
 shot pause
-sleep 0.5
+sleep 2
 shot pause_later
-moving "pause" "pause_later" && fail "no pause page over the restarted race"
+paused_page "pause"
+paused_page "pause_later"
+# What the pause leaves moving (the rescue droid's engine lamps over the
+# ship, the blinking choice) touches a few cells of the view.
+changed "pause" "pause_later"
+less_than "$cells" 0.1 || fail "no pause page over the restarted race: $cells of the view changed in 2 s"
 
 # RESTART on the pause page, then YES: the race again, unpaused.
 press Down
@@ -192,7 +231,8 @@ press x 1
 shot pause_restarted
 sleep 0.5
 shot pause_restarted_later
-moving "pause_restarted" "pause_restarted_later" || fail "the race did not start again from the pause page"
+moving "pause_restarted" "pause_restarted_later" ||
+	fail "the race did not start again from the pause page ($cells of the view changed)"
 
 # QUIT on the pause page, then YES: the main menu.
 press Return 1
@@ -203,8 +243,10 @@ shot pause_confirm_quit
 press Left
 press x 2
 shot quit
-to_menu=$(difference quit main_menu)
-to_race=$(difference quit pause_restarted_later)
+difference quit main_menu
+to_menu=$diff
+difference quit pause_restarted_later
+to_race=$diff
 less_than "$to_menu" "$to_race" || fail "quit did not lead to the main menu (off it by $to_menu, off the race by $to_race)"
 
 alive

@@ -93,7 +93,7 @@ e2e_wait_window
 
 # The first frame writes the save file: once it is there (and, over a big
 # one, of its own size) the game is running.
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
 	[ -f "$dir/$save" ] && [ "$(stat -c %s "$dir/$save")" -eq 1332 ] && break
 	kill -0 "$pid" 2>/dev/null || break
 	sleep 0.05
@@ -110,7 +110,7 @@ fullscreen_byte() {
 }
 
 wait_fullscreen_byte() {
-	for _ in $(seq 1 100); do
+	for _ in $(seq 1 200); do
 		[ "$(fullscreen_byte)" = "$1" ] && return 0
 		sleep 0.05
 	done

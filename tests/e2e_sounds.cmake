@@ -7,7 +7,7 @@ foreach(program korvane-gles korvane-minigl)
 	add_test(NAME e2e_${program}_sounds
 		COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_sounds.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR})
 	set_tests_properties(e2e_${program}_sounds PROPERTIES
-		LABELS e2e TIMEOUT 120)
+		LABELS e2e TIMEOUT 240)
 endforeach()
 
 # The launcher of the real program: the window opens at the size chosen;
@@ -18,6 +18,6 @@ foreach(program korvane-gles korvane-minigl)
 		add_test(NAME e2e_${program}_launcher_${mode}
 			COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_launcher.sh $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR} ${mode})
 		set_tests_properties(e2e_${program}_launcher_${mode} PROPERTIES
-			LABELS e2e TIMEOUT 60)
+			LABELS e2e TIMEOUT 120)
 	endforeach()
 endforeach()

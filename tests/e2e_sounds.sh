@@ -35,21 +35,20 @@ key() {
 	sleep 0.6
 }
 
-# Past the intro (select ends it), the edition-logo splash's 17 s and the
-# title, left with PRESS ENTER, to the main menu's first page.
-sleep 1
-key x
-sleep 17.5
+# Past the intro and the edition-logo splash to the title, left with PRESS
+# ENTER, and on to the main menu's first page.
+e2e_to_title
 key Return
-sleep 1.5
+e2e_wait_page_title
 key Down
 key Up
 # Every set-up page to the circuit page, then into the race.
 for _ in 1 2 3 4 5 6; do
 	key Return
 done
-# The countdown: its go comes about 6.7 s after the race starts.
-sleep 12
+
+# The race's start countdown, to its go.
+e2e_wait_go "$dir/audio.raw"
 alive
 mkdir -p "$build/artefacts"
 import -window root "$build/artefacts/e2e_sounds_${name}_race.png" || fail "screenshot failed"
@@ -58,22 +57,19 @@ e2e_close_window
 grep -q Abort "$dir/output.log" && fail "aborted"
 [ -s "$dir/audio.raw" ] || fail "the audio device wrote nothing"
 
-# The WAV engine's volume for the default sound-effect volume 0.6:
-# trunc(0.6 x 40) = 24 of 64.
-gain=0.375
-found() {
-	"$build/tests/effect_find" "$dir/audio.raw" "$gain" \
-		"$dir/korvane/tazmornSFX/$1.WAV" "$dir/korvane/tazmornSFXECHO/$1.WAV" >"$dir/found.txt" ||
-		fail "effect_find failed"
+# In the whole output, every effect played is found, and none other.
+heard() {
+	e2e_heard "$dir/audio.raw" "$1"
+	local found_rc=$?
 	cat "$dir/found.txt" >>"$dir/found.log"
-	awk '{ n += $2 } END { exit !(n > 0) }' "$dir/found.txt"
+	return $found_rc
 }
 for effect in MENUMOVE MENSLECT COUNT3 COUNT2 COUNT1 COUNTGO; do
-	found "$effect" || fail "$effect not heard: $(cat "$dir/found.log")"
+	heard "$effect" || fail "$effect not heard: $(cat "$dir/found.log")"
 done
 # Played nowhere in this run: not found.
 for effect in SIREN EXPLODE1; do
-	found "$effect" && fail "$effect found, though never played: $(cat "$dir/found.log")"
+	heard "$effect" && fail "$effect found, though never played: $(cat "$dir/found.log")"
 done
 echo "$e2e_label: ok"
 sed "s|$dir/korvane/||" "$dir/found.log"
