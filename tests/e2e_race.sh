@@ -1,6 +1,7 @@
 #!/bin/bash
 # A single race in the real program under Xvfb, driven by key presses: set
-# up from the main menu on the first circuit, flown to its end (thrust
+# up from the main menu on the second circuit (the shortest of the first
+# set), flown to its end (thrust
 # held, steered by e2e_pilot, which watches the road on the screen and
 # sees the race-end page come up), the hall of fame with a name typed in,
 # the records in the save file; then the restart page, and the pause page's restart and quit,
@@ -28,10 +29,10 @@ trap race_cleanup EXIT
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
-# The game's defaults, but for the first circuit's slow race records, which
+# The game's defaults, but for the second circuit's slow race records, which
 # any finished race beats: its hall of fame's slowest time 15 minutes and
 # its lap record 5. The stock ones would ask a newcomer's pace of the pilot.
-"$build/tests/e2e_save" "$dir/$save" 0 0 900 300 || fail "e2e_save failed"
+"$build/tests/e2e_save" "$dir/$save" 0 1 900 300 || fail "e2e_save failed"
 
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!
@@ -55,8 +56,8 @@ wait_save_bytes() {
 	done
 	return 1
 }
-# The records of the slower class, first circuit, race tab.
-block=$((100 + ((0 * 7 + 0) * 2 + 1) * 44))
+# The records of the slower class, second circuit, race tab.
+block=$((100 + ((0 * 7 + 1) * 2 + 1) * 44))
 lap_record_at=$((block + 40))
 
 press() {
@@ -110,8 +111,8 @@ alive
 shot main_menu
 
 # START GAME, the first levels, the slower class, SINGLE RACE, the first
-# team and pilot, the first circuit.
-for key in Return Return Return Down Return Return Return Return; do
+# team and pilot, the second circuit.
+for key in Return Return Return Down Return Return Return Down Return; do
 	press "$key" 0.6
 done
 initial_lap_record=$(save_float "$lap_record_at")

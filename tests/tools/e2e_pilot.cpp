@@ -29,27 +29,22 @@ struct box_t {
 	double left, top, width, height;
 };
 
-// Where the road is looked for: strips of the view from near the horizon
-// (which moves with the hills) down to just above the ship. The far road
-// is the highest two strips with road in them, the near one the lowest.
-static const box_t VIEW = {0.0, 0.42, 1.0, 0.185};
-static const double STRIP = 0.02;
-static const double NEAR_FROM = 0.555;
+// Where the road is looked for: a far band about the horizon, which shows
+// the bends coming, and a near one either side of the ship; the middle
+// columns, where the ship itself stands in the picture, are not looked at.
+static const box_t FAR_BAND = {0.0, 0.48, 1.0, 0.08};
+static const box_t NEAR_BAND = {0.0, 0.63, 1.0, 0.06};
+static const double FAR_SHIP_HALF_WIDTH = 0.06;
+static const double NEAR_SHIP_HALF_WIDTH = 0.2;
 static const double FAR_WEIGHT = 0.5;
-// The middle columns of the near band, where the ship itself stands in the
-// picture, are not looked at.
-static const double SHIP_HALF_WIDTH = 0.08;
-// Gaps in the asphalt narrower than this share of the width (the lane
-// markings, a rival ship far ahead) do not end a stretch of road.
-static const double ROAD_GAP = 0.04;
 // Fewer road pixels than this share of a band: no road in it.
 static const double ROAD_MIN = 0.02;
 // Off centre by less than the first share of the width, no steering; by
 // the second, steering all the time; past the third, the air brake too.
 static const double DEAD_ZONE = 0.015;
 static const double FULL_TURN = 0.12;
-static const double BRAKE_TURN = 0.16;
-static const double DAMPING = 0.1;
+static const double BRAKE_TURN = 0.25;
+static const double DAMPING = 0.15;
 // Seconds over which the road's centre is smoothed.
 static const double SMOOTHING = 0.08;
 // Seconds of the beat over which a steering key is held for a share.
@@ -110,44 +105,36 @@ static int asphalt(int r, int g, int b) {
 	return hi - lo < 16 && b + 2 >= r && v > 30 && v < 130;
 }
 
-// Sets *centre to where the road lies across rows of the picture of the
-// view, from -0.5 to 0.5:
-// the middle of the widest stretch of columns mostly of asphalt, which
-// the middle columns (the ship, with skip_ship) do not break. Returns
-// whether there is road in them.
-static int road_centre(XImage *image, int width, int row_from, int row_to, int skip_ship, double *centre) {
-	int gap = (int)(width * ROAD_GAP);
-	int best_from = 0, best_to = -1, from = -1, last = -1, reach = -1;
-	for (int x = 0; x < width; x += 2) {
-		if (skip_ship && fabs((double)x / width - 0.5) < SHIP_HALF_WIDTH) {
-			if (from >= 0) {
-				reach = x;
+// Sets *centre to where the road lies across a band, from -0.5 to 0.5:
+// the mean column of its asphalt. Returns whether there is road in it (-1
+// when the picture cannot be read).
+static int road_centre(const box_t &band, double ship_half_width, double *centre) {
+	int width, rows;
+	XImage *image = grab(band, &width, &rows);
+	if (!image) {
+		return -1;
+	}
+	double sum = 0;
+	long road = 0, seen = 0;
+	for (int y = 0; y < rows; y += 3) {
+		for (int x = 0; x < width; x += 3) {
+			if (fabs((double)x / width - 0.5) < ship_half_width) {
+				continue;
 			}
-			continue;
-		}
-		int column = 0, looked = 0;
-		for (int y = row_from; y < row_to; y += 2) {
 			int r, g, b;
 			x11_pixel(image, x, y, &r, &g, &b);
-			column += asphalt(r, g, b);
-			looked++;
-		}
-		if (2 * column <= looked) {
-			continue;
-		}
-		if (from < 0 || x - reach > gap) {
-			from = x;
-		}
-		last = reach = x;
-		if (last - from > best_to - best_from) {
-			best_from = from;
-			best_to = last;
+			seen++;
+			if (asphalt(r, g, b)) {
+				sum += x;
+				road++;
+			}
 		}
 	}
-	if (best_to - best_from < ROAD_MIN * width) {
+	XDestroyImage(image);
+	if (road < ROAD_MIN * (double)seen) {
 		return 0;
 	}
-	*centre = (best_from + best_to) / 2.0 / width - 0.5;
+	*centre = sum / (double)road / width - 0.5;
 	return 1;
 }
 
@@ -167,6 +154,7 @@ int main(int argc, char **argv) {
 	}
 	window = (Window)strtoul(argv[1], NULL, 0);
 
+	FILE *debug = getenv("E2E_PILOT_DEBUG") ? fopen(getenv("E2E_PILOT_DEBUG"), "w") : NULL;
 	const char *held = "none";
 	int last_turn = 1;
 	int end_seen = 0;
@@ -182,22 +170,11 @@ int main(int argc, char **argv) {
 		double title = highlight(END_TITLE_BOX), labels = highlight(END_LABELS_BOX);
 		double wrong = highlight(WRONG_BOX);
 		double far = 0, near = 0;
-		int width, rows;
-		XImage *view = grab(VIEW, &width, &rows);
-		if (title < 0 || labels < 0 || wrong < 0 || !view) {
+		int far_seen = road_centre(FAR_BAND, FAR_SHIP_HALF_WIDTH, &far);
+		int near_seen = road_centre(NEAR_BAND, NEAR_SHIP_HALF_WIDTH, &near);
+		if (title < 0 || labels < 0 || wrong < 0 || far_seen < 0 || near_seen < 0) {
 			break;
 		}
-		int strip = (int)(window_h * STRIP), near_from = (int)(window_h * (NEAR_FROM - VIEW.top));
-		int far_seen = 0;
-		for (int y = 0; y + strip <= near_from && far_seen < 2; y += strip) {
-			double c;
-			if (road_centre(view, width, y, y + strip, 0, &c)) {
-				far = (far * far_seen + c) / (far_seen + 1);
-				far_seen++;
-			}
-		}
-		int near_seen = road_centre(view, width, near_from, rows, 1, &near);
-		XDestroyImage(view);
 		end_seen = title >= END_MIN && labels >= END_MIN ? end_seen + 1 : 0;
 		if (end_seen >= END_LOOKS) {
 			say("over");
@@ -220,12 +197,12 @@ int main(int argc, char **argv) {
 			centre += (cx - centre) * fmin(1, dt / SMOOTHING);
 			rate += ((centre - was) / dt - rate) * fmin(1, dt / SMOOTHING);
 			double u = centre + DAMPING * rate;
-			if (getenv("E2E_PILOT_DEBUG")) {
-				fprintf(stderr, "%d %.3f %d %.3f u %.3f dt %.3f\n", far_seen, far, near_seen, near, u, dt);
+			if (debug) {
+				fprintf(debug, "%.2f %d %.3f %d %.3f u %.3f wrong %.3f\n", t, far_seen, far, near_seen, near, u, wrong);
 			}
 			turn = u < 0 ? -1 : 1;
 			amount = (fabs(u) - DEAD_ZONE) / (FULL_TURN - DEAD_ZONE);
-			if (fabs(u) >= BRAKE_TURN) {
+			if (fabs(centre) >= BRAKE_TURN && centre * u > 0) {
 				amount = 2;
 			}
 			if (amount > 0) {
@@ -239,6 +216,9 @@ int main(int argc, char **argv) {
 			keys = turn < 0 ? "Left" : "Right";
 		}
 		if (keys != held) {
+			if (debug) {
+				fprintf(debug, "%.2f %s\n", t, keys);
+			}
 			say(keys);
 			held = keys;
 		}
