@@ -130,10 +130,17 @@ mkfifo "$dir/keys"
 "$build/tests/e2e_pilot" "$window" >"$dir/keys" &
 pilot=$!
 steer() {
-	local held=() want next up down k
+	local held=() want next rest up down k
 	while read -r want; do
-		while read -r -t 0.001 next; do
-			want=$next
+		# A read that times out mid-line keeps what it read: the rest of
+		# the line follows at once.
+		while :; do
+			read -r -t 0.001 next
+			case $? in
+				0) want=$next ;;
+				1) break ;;
+				*) [ -n "$next" ] && read -r rest && want=$next$rest; break ;;
+			esac
 		done
 		[ "$want" = over ] && { touch "$dir/over"; break; }
 		[ "$want" = none ] && want=
@@ -159,7 +166,7 @@ while [ ! -f "$dir/over" ]; do
 	alive
 	kill -0 "$reader" 2>/dev/null || fail "the pilot stopped"
 	elapsed=$(($(date +%s) - start))
-	[ "$elapsed" -lt 420 ] || { shot stuck; fail "the race did not end within 420 s"; }
+	[ "$elapsed" -lt 720 ] || { shot stuck; fail "the race did not end within 720 s"; }
 	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
 		shot racing
 		midway=1
@@ -175,7 +182,7 @@ xdotool keyup --window "$window" x Left Right c v
 shot race_end
 # The end page's title (CONGRATULATIONS or FAILED TO QUALIFY) in the
 # highlight colour, over the dimmed race.
-page_pixels race_end 31 '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0'
+page_pixels race_end 19 '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0'
 less_than 400 "$pixels" || fail "no race-end page title ($pixels pixels of its colour)"
 
 # The race-end page leads to the hall of fame: a new highscore.

@@ -1,20 +1,21 @@
 // Looks at the game window the way a player does and says which keys to
 // hold besides thrust. The road is the grey asphalt in two bands of the
-// picture: a far one towards the horizon, which shows the bends coming,
-// and a near one just above the chase view's ship, left and right of it.
-// Their road centres against the picture's centre, with a little of how
-// fast that changes, say how hard to steer: the steering key is held for
-// that share of each short beat, and in hard bends the air brake on the
-// inside is held too. With no road in either band (the ship faces a wall)
-// and while the HUD says WRONG WAY, whose road looks like the right one,
-// the ship turns round hard the way it last turned until the road shows
-// again. Thrust is the driver's to hold throughout: it is also the menus'
+// picture: a far one about the horizon, which shows the bends coming, and
+// a near one either side of the chase view's ship. Their road centres
+// against the picture's centre, with a little of how fast that changes,
+// say how hard to steer: the steering key is held for that share of each
+// short beat, and in hard bends the air brake on the inside is held too.
+// With no road in either band (the ship faces a wall) it turns the way it
+// last turned until the road shows again; while the HUD says WRONG WAY,
+// whose road looks like the right one, it turns round hard, with the air
+// brake. Thrust is the driver's to hold throughout: it is also the menus'
 // select key, so it is never let go and pressed again while racing.
 // Usage: e2e_pilot <window id>
 // Prints the keys to hold ("Left", "Right", each maybe with its air brake
 // "c" or "v", or "none") each time they change, and "over" when the
 // race-end page is on the screen, and ends there; ends too when the window
-// goes away.
+// goes away. With E2E_PILOT_DEBUG set to a file name, writes what it sees
+// and does there.
 
 #include <math.h>
 #include <stdio.h>
@@ -43,8 +44,8 @@ static const double ROAD_MIN = 0.02;
 // the second, steering all the time; past the third, the air brake too.
 static const double DEAD_ZONE = 0.015;
 static const double FULL_TURN = 0.12;
-static const double BRAKE_TURN = 0.25;
-static const double DAMPING = 0.15;
+static const double BRAKE_TURN = 0.3;
+static const double DAMPING = 0.25;
 // Seconds over which the road's centre is smoothed.
 static const double SMOOTHING = 0.08;
 // Seconds of the beat over which a steering key is held for a share.
@@ -56,7 +57,7 @@ static const double WRONG_MIN = 0.04;
 // The race-end page: its title across the top of the middle, and the
 // labels of its race time and best lap on the left, in the highlight
 // colour; seen in a row this many times.
-static const box_t END_TITLE_BOX = {0.3, 0.31, 0.4, 0.07};
+static const box_t END_TITLE_BOX = {0.3, 0.2, 0.4, 0.07};
 static const box_t END_LABELS_BOX = {0.27, 0.62, 0.18, 0.1};
 static const double END_MIN = 0.03;
 static const int END_LOOKS = 3;
@@ -188,7 +189,7 @@ int main(int argc, char **argv) {
 		double amount;
 		if (wrong >= WRONG_MIN || (!far_seen && !near_seen)) {
 			turn = last_turn;
-			amount = 2;
+			amount = wrong >= WRONG_MIN ? 2 : 1;
 		} else {
 			double cx = far_seen && near_seen ? FAR_WEIGHT * far + (1 - FAR_WEIGHT) * near : far_seen ? far : near;
 			// The picture changes once a frame, the bands seen may come and
@@ -202,7 +203,7 @@ int main(int argc, char **argv) {
 			}
 			turn = u < 0 ? -1 : 1;
 			amount = (fabs(u) - DEAD_ZONE) / (FULL_TURN - DEAD_ZONE);
-			if (fabs(centre) >= BRAKE_TURN && centre * u > 0) {
+			if (far_seen && fabs(centre) >= BRAKE_TURN && centre * u > 0) {
 				amount = 2;
 			}
 			if (amount > 0) {
