@@ -106,6 +106,10 @@ find_package(X11 REQUIRED)
 add_executable(e2e_pilot tools/e2e_pilot.cpp)
 target_link_libraries(e2e_pilot PRIVATE X11::X11)
 set_target_properties(e2e_pilot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The race's save file, with records any finished race enters.
+add_executable(e2e_save tools/e2e_save.cpp)
+target_link_libraries(e2e_save PRIVATE korvane_writers)
+set_target_properties(e2e_save PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # The scripts' quick look at a picture while they wait for a state.
 add_executable(x11_look tools/x11_look.cpp)
 target_link_libraries(x11_look PRIVATE X11::X11)

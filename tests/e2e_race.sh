@@ -1,9 +1,10 @@
 #!/bin/bash
 # A single race in the real program under Xvfb, driven by key presses: set
-# up from the main menu on the first circuit, flown to its end (thrust
-# held, steered by e2e_pilot, which watches the road on the screen), the
-# race-end page, the hall of fame with a name typed in, the record in the
-# save file; then the restart page, and the pause page's restart and quit,
+# up from the main menu on the second circuit (the shortest of the first
+# set), flown to its end (thrust
+# held, steered by e2e_pilot, which watches the road on the screen and
+# sees the race-end page come up), the hall of fame with a name typed in,
+# the records in the save file; then the restart page, and the pause page's restart and quit,
 # which lead back into the race and to the main menu. Screenshots of each
 # page go to <build dir>/artefacts/.
 # Usage: e2e_race.sh <program> <build dir>
@@ -28,12 +29,15 @@ trap race_cleanup EXIT
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
+# The game's defaults, but for the second circuit's slow race records, which
+# any finished race beats: its hall of fame's slowest time 15 minutes and
+# its lap record 5. The stock ones would ask a newcomer's pace of the pilot.
+"$build/tests/e2e_save" "$dir/$save" 0 1 900 300 || fail "e2e_save failed"
 
 (cd / && SDL_AUDIODRIVER=dummy exec "$dir/$name" >"$dir/output.log" 2>&1) &
 pid=$!
 e2e_wait_window
 
-e2e_wait_save || fail "no save file after the first frame"
 
 # Bytes of the save file as text: u8 for single bytes, the four-byte
 # big-endian float as a number.
@@ -52,8 +56,8 @@ wait_save_bytes() {
 	done
 	return 1
 }
-# The records of the slower class, first circuit, race tab.
-block=$((100 + ((0 * 7 + 0) * 2 + 1) * 44))
+# The records of the slower class, second circuit, race tab.
+block=$((100 + ((0 * 7 + 1) * 2 + 1) * 44))
 lap_record_at=$((block + 40))
 
 press() {
@@ -82,11 +86,20 @@ less_than() {
 	e2e_is_number "$1" && e2e_is_number "$2" || fail "not numbers to compare: '$1', '$2'"
 	awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
 }
+# Sets $pixels to the number of pixels for which the fx expression $3 holds
+# in a box of the middle of screenshot $1, from $2 % of its height down.
+page_pixels() {
+	local w h
+	read -r w h < <(identify -format '%w %h' "$shots/e2e_race_$1.png")
+	pixels=$(e2e_measure "$shots/e2e_race_$1.png" -crop "$((w * 30 / 100))x$((h * 14 / 100))+$((w * 35 / 100))+$((h * $2 / 100))" +repage \
+		-channel R -fx "$3" -separate -format '%[fx:mean*w*h]' info:) || fail "$pixels"
+}
 alive() {
 	kill -0 "$pid" 2>/dev/null || fail "the program ended"
 }
 
 # Out of full screen, so that the picture fills the window.
+wait_save_bytes 22 1 "1" || fail "the launcher's full screen is not in the save file"
 xdotool key --window "$window" alt+Return
 wait_save_bytes 22 1 "0" || fail "Alt+Return did not leave full screen"
 # Past the intro and the edition-logo splash to the title, left with PRESS
@@ -98,63 +111,79 @@ alive
 shot main_menu
 
 # START GAME, the first levels, the slower class, SINGLE RACE, the first
-# team and pilot, the first circuit.
-for key in Return Return Return Down Return Return Return Return; do
+# team and pilot, the second circuit.
+for key in Return Return Return Down Return Return Return Down Return; do
 	press "$key" 0.6
 done
 initial_lap_record=$(save_float "$lap_record_at")
+[ "$initial_lap_record" = "300.000" ] || fail "the lap record read from the save is $initial_lap_record s, not 300"
 sleep 1
 alive
 shot start
 
-# The pilot says which way to steer; the keys follow its latest word, one
-# xdotool call per change, however far behind its words the calls fall.
+# The pilot says which keys to hold besides thrust (the steering keys Left
+# and Right, the air brakes c and v, or none) each time that changes, and
+# "over" when it sees the race-end page. The keys follow its latest word,
+# one xdotool call per change, however far behind its words the calls fall.
 xdotool keydown --window "$window" x
 mkfifo "$dir/keys"
 "$build/tests/e2e_pilot" "$window" >"$dir/keys" &
 pilot=$!
 steer() {
-	local held=none want next
+	local held=() want next rest up down k
 	while read -r want; do
-		while read -r -t 0.001 next; do
-			want=$next
+		# A read that times out mid-line keeps what it read: the rest of
+		# the line follows at once.
+		while :; do
+			read -r -t 0.001 next
+			case $? in
+				0) want=$next ;;
+				1) break ;;
+				*) [ -n "$next" ] && read -r rest && want=$next$rest; break ;;
+			esac
 		done
-		[ "$want" = "$held" ] && continue
-		case "$want" in
-			left) xdotool keyup --delay 0 --window "$window" Right keydown --delay 0 --window "$window" Left ;;
-			right) xdotool keyup --delay 0 --window "$window" Left keydown --delay 0 --window "$window" Right ;;
-			*) xdotool keyup --delay 0 --window "$window" Left keyup --delay 0 --window "$window" Right ;;
-		esac
-		held=$want
+		[ "$want" = over ] && { touch "$dir/over"; break; }
+		[ "$want" = none ] && want=
+		up=() down=()
+		for k in "${held[@]}"; do
+			[[ " $want " == *" $k "* ]] || up+=("$k")
+		done
+		for k in $want; do
+			[[ " ${held[*]} " == *" $k "* ]] || down+=("$k")
+		done
+		[ ${#up[@]} -gt 0 ] && xdotool keyup --delay 0 --window "$window" "${up[@]}"
+		[ ${#down[@]} -gt 0 ] && xdotool keydown --delay 0 --window "$window" "${down[@]}"
+		read -r -a held <<<"$want"
 	done
 }
 steer <"$dir/keys" &
 reader=$!
 
-# The race is over when its lap record reaches the save file.
+# The race is over when the pilot sees its end page.
 start=$(date +%s)
 midway=
-while [ "$(save_float "$lap_record_at")" = "$initial_lap_record" ]; do
+while [ ! -f "$dir/over" ]; do
 	alive
-	kill -0 "$pilot" 2>/dev/null || fail "the pilot stopped"
+	kill -0 "$reader" 2>/dev/null || fail "the pilot stopped"
 	elapsed=$(($(date +%s) - start))
-	[ "$elapsed" -lt 480 ] || { shot stuck; fail "the race did not end within 480 s"; }
+	[ "$elapsed" -lt 720 ] || { shot stuck; fail "the race did not end within 720 s"; }
 	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
 		shot racing
 		midway=1
 	fi
-	sleep 0.1
+	sleep 0.2
 done
 race_seconds=$(($(date +%s) - start))
-kill "$pilot"
 wait "$pilot" 2>/dev/null
 pilot=
 wait "$reader" 2>/dev/null
 reader=
-xdotool keyup --window "$window" x Left Right
-new_lap_record=$(save_float "$lap_record_at")
-sleep 1
+xdotool keyup --window "$window" x Left Right c v
 shot race_end
+# The end page's title (CONGRATULATIONS or FAILED TO QUALIFY) in the
+# highlight colour, over the dimmed race.
+page_pixels race_end 19 '(r > 0.75 && g > 0.55 && g < 0.9 && b < 0.3) ? 1 : 0'
+less_than 400 "$pixels" || fail "no race-end page title ($pixels pixels of its colour)"
 
 # The race-end page leads to the hall of fame: a new highscore.
 press x 1
@@ -175,16 +204,13 @@ wait_save_bytes "$block" 4 "65 67 69 0" || fail "first record's name is $(save_b
 record_time=$(save_float $((block + 4)))
 awk -v t="$record_time" -v s="$race_seconds" 'BEGIN { exit !(t > 20 && t < s + 5) }' ||
 	fail "first record's time $record_time s after a race of $race_seconds s"
+# The race's best lap beat the slow lap record and took its place: no
+# slower than the three laps' mean.
+new_lap_record=$(save_float "$lap_record_at")
+awk -v l="$new_lap_record" -v t="$record_time" 'BEGIN { exit !(l > 10 && l < 300 && l <= t / 3 + 0.05) }' ||
+	fail "the lap record is $new_lap_record s after a race of $record_time s (the save's was 300 s)"
 shot restart_race
 
-# Sets $pixels to the number of pixels for which the fx expression $3 holds
-# in a box of the middle of screenshot $1, from $2 % of its height down.
-page_pixels() {
-	local w h
-	read -r w h < <(identify -format '%w %h' "$shots/e2e_race_$1.png")
-	pixels=$(e2e_measure "$shots/e2e_race_$1.png" -crop "$((w * 30 / 100))x$((h * 14 / 100))+$((w * 35 / 100))+$((h * $2 / 100))" +repage \
-		-channel R -fx "$3" -separate -format '%[fx:mean*w*h]' info:) || fail "$pixels"
-}
 # The pause page's words: its title in the highlight colour and its four
 # choices in white (one blinks between the two), over the dimmed race, in
 # which neither colour is left.
