@@ -117,7 +117,7 @@ set_target_properties(x11_look PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 add_test(NAME e2e_korvane-gles_race
 	COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e_race.sh $<TARGET_FILE:korvane-gles> ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_korvane-gles_race PROPERTIES
-	LABELS e2e TIMEOUT 900)
+	LABELS e2e TIMEOUT 600)
 
 # Each generated intro movie, chosen in the launcher, plays to its end in
 # the real program; a picture of each goes to the artefacts folder.
@@ -127,3 +127,10 @@ foreach(style 0 1 2)
 	set_tests_properties(e2e_korvane-gles_intro_movie_${style} PROPERTIES
 		LABELS e2e TIMEOUT 240)
 endforeach()
+
+# The end-to-end race's short circuit, written by the data generator's own
+# circuit code.
+add_executable(e2e_circuit tools/e2e_circuit.cpp ${KORVANE_GEN_SOURCES} ${CMAKE_SOURCE_DIR}/libs/zea/zea.cpp)
+target_include_directories(e2e_circuit PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(e2e_circuit PRIVATE korvane_writers Freetype::Freetype Threads::Threads)
+set_target_properties(e2e_circuit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,11 +1,11 @@
 #!/bin/bash
 # A single race in the real program under Xvfb, driven by key presses: set
-# up from the main menu on the second circuit (the shortest of the first
-# set), flown to its end (thrust
-# held, steered by e2e_pilot, which watches the road on the screen and
-# sees the race-end page come up), the hall of fame with a name typed in,
-# the records in the save file; then the restart page, and the pause page's restart and quit,
-# which lead back into the race and to the main menu. Screenshots of each
+# up from the main menu on the second circuit (a short one in its place),
+# flown to its end (thrust held, steered by e2e_pilot, which watches the
+# road on the screen and sees the race-end page come up), the hall of fame
+# with a name typed in, the records in the save file; then the restart
+# page, and the pause page's restart and quit, which lead back into the
+# race and to the main menu. Screenshots of each
 # page go to <build dir>/artefacts/.
 # Usage: e2e_race.sh <program> <build dir>
 set -u
@@ -29,6 +29,10 @@ trap race_cleanup EXIT
 
 cp "$program" "$dir/" || fail "cannot copy the program"
 e2e_make_data "$dir" || fail "korvane-mkdata failed"
+# The flow is what is tested, not the pilot: the second circuit is replaced
+# by a short one of few and wide bends in its look, which a pilot that only
+# watches the screen flies to its end in a few minutes.
+"$build/tests/e2e_circuit" "$dir" korvane/track04/ 260 || fail "e2e_circuit failed"
 # The game's defaults, but for the second circuit's slow race records, which
 # any finished race beats: its hall of fame's slowest time 15 minutes and
 # its lap record 5. The stock ones would ask a newcomer's pace of the pilot.
@@ -166,7 +170,7 @@ while [ ! -f "$dir/over" ]; do
 	alive
 	kill -0 "$reader" 2>/dev/null || fail "the pilot stopped"
 	elapsed=$(($(date +%s) - start))
-	[ "$elapsed" -lt 720 ] || { shot stuck; fail "the race did not end within 720 s"; }
+	[ "$elapsed" -lt 480 ] || { shot stuck; fail "the race did not end within 480 s"; }
 	if [ -z "$midway" ] && [ "$elapsed" -ge 30 ]; then
 		shot racing
 		midway=1

@@ -1689,3 +1689,20 @@ void gen_circuits(const std::string &root) {
 		circuits_write(root, d);
 	}
 }
+
+void gen_circuit_short(const std::string &root, const std::string &folder, int sections) {
+	for (const circuits_design_t &d : circuits_designs) {
+		if (folder == d.folder) {
+			circuits_design_t s = d;
+			s.sections = sections;
+			s.radius_min = 14000;
+			s.radius_max = 22000;
+			s.turns_min = 4;
+			s.turns_max = 6;
+			s.branch = false;
+			circuits_write(root, s);
+			return;
+		}
+	}
+	writer_fail("no circuit folder %s", folder.c_str());
+}

@@ -28,6 +28,11 @@ std::vector<uint16_t> gen_ship_livery(int ship, bool hd);
 // Every circuit folder of both circuit sets: track files, tile library,
 // scenery and sky (circuits.cpp).
 void gen_circuits(const std::string &root);
+// A short circuit of few and wide bends in place of one circuit folder's
+// (`folder` as "korvane/track04/"), in that folder's look, about `sections`
+// long: for runs that need a race flown to its end in a few minutes by a
+// pilot that only watches the screen.
+void gen_circuit_short(const std::string &root, const std::string &folder, int sections);
 
 // The aurora of the circuit folders whose sky holds one (scene.cpp): its 80
 // curtain quads appended to the sky object with the given texture of the
