@@ -454,6 +454,14 @@ TEST(ReactionBitmap, ReadsThePngAndRefusesWhatIsNot) {
 		EXPECT_EQ(ra_picture_decode(other.data(), other.size(), &w, &h), nullptr);
 		EXPECT_EQ(w, 0u);
 	}
+	// An empty image-data chunk before the picture's own (after the 8-byte
+	// signature and the 25-byte header chunk) is refused: the picture
+	// library would copy it from a null pointer.
+	bytes_t empty_first = png_write_rgba(7, 5, rgba);
+	const uint8_t empty_idat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+	empty_first.insert(empty_first.begin() + 33, empty_idat, empty_idat + sizeof(empty_idat));
+	EXPECT_EQ(ra_picture_decode(empty_first.data(), empty_first.size(), &w, &h), nullptr);
+	EXPECT_EQ(w, 0u);
 }
 
 TEST(ReactionObjects, TheTableRunsOutCleanly) {

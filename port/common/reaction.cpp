@@ -159,11 +159,29 @@ static int ra_picture_is_png(const uint8_t *data, size_t len) {
 	return len >= sizeof(signature) && memcmp(data, signature, sizeof(signature)) == 0;
 }
 
+// Whether the first image-data chunk is empty: the library copies its no
+// bytes from a buffer it has not made yet, a null pointer. Such a file is
+// refused before it reaches the library.
+static int ra_picture_starts_with_empty_data(const uint8_t *data, size_t len) {
+	size_t at = 8;
+	while (at + 8 <= len) {
+		uint32_t size = (uint32_t)data[at] << 24 | (uint32_t)data[at + 1] << 16 | (uint32_t)data[at + 2] << 8 | data[at + 3];
+		if (memcmp(data + at + 4, "IDAT", 4) == 0) {
+			return size == 0;
+		}
+		if (size > len - at - 8 || len - at - 8 - size < 4) {
+			return 0;
+		}
+		at += 12 + (size_t)size;
+	}
+	return 0;
+}
+
 uint8_t *ra_picture_decode(const uint8_t *data, size_t len, uint32_t *width, uint32_t *height) {
 	int w = 0, h = 0, channels = 0;
 	*width = 0;
 	*height = 0;
-	if (!ra_picture_is_png(data, len) || len > RA_PICTURE_FILE_BYTES_MAX ||
+	if (!ra_picture_is_png(data, len) || len > RA_PICTURE_FILE_BYTES_MAX || ra_picture_starts_with_empty_data(data, len) ||
 		!stbi_info_from_memory(data, (int)len, &w, &h, &channels) || w <= 0 || h <= 0 ||
 		w > RA_PICTURE_SIDE_MAX || h > RA_PICTURE_SIDE_MAX) {
 		return NULL;
